@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("Bin Run");
+    return 0;
+}
