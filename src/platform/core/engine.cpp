@@ -1,0 +1,659 @@
+#include "platform/core/engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "platform/core/reflection.h"
+
+namespace binrun {
+
+namespace {
+Engine* currentEngine = nullptr;  // the engine handles resolve through; set by the constructor
+}
+
+Object* resolveObject(ObjectId id) {
+    return currentEngine ? currentEngine->objectTable().find(id) : nullptr;
+}
+
+void throwMissingReference(const char* typeName) {
+    throw MissingReference(typeName);
+}
+
+Engine::Engine(const Registry& registry, Log& log) : registry_(registry), log_(log) {
+    previous_ = currentEngine;
+    currentEngine = this;
+}
+
+Engine::~Engine() {
+    // Free every object without lifecycle calls: the game is gone.
+    for (GameObject* o : objects_)
+        if (o) {
+            for (auto& c : o->components_) table_.remove(*c);
+            table_.remove(*o);
+        }
+    for (GameObject* o : objects_) delete o;
+    objects_.clear();
+    systems_.clear();
+    if (currentEngine == this) currentEngine = previous_;
+}
+
+Engine* Engine::current() {
+    return currentEngine;
+}
+
+void Engine::setTimeScale(float scale) {
+    assert(scale > 0 && "the game never sets a time scale of 0");
+    time_.timeScale = scale;
+}
+
+// ---- objects ------------------------------------------------------------------------------
+
+GameObject* Engine::createDetached(const std::string& name) {
+    auto* o = new GameObject(*this, name);
+    table_.add(*o);
+    objects_.push_back(o);
+    return o;
+}
+
+GameObject* Engine::createObject(const std::string& name, GameObject* parent) {
+    GameObject* o = createDetached(name);
+    if (parent) {
+        o->parent_ = parent;
+        parent->children_.push_back(o);
+        if (parent->inScene_) {
+            o->inScene_ = true;
+            updateActiveInHierarchy(*o, parent->activeInHierarchy_);
+        }
+    } else {
+        o->inScene_ = true;
+        o->activeInHierarchy_ = o->activeSelf_;
+        roots_.push_back(o);
+    }
+    return o;
+}
+
+void Engine::discardDetached(GameObject* root) {
+    std::vector<GameObject*> all;
+    std::function<void(GameObject*)> collect = [&](GameObject* o) {
+        all.push_back(o);
+        for (GameObject* c : o->children_) collect(c);
+    };
+    collect(root);
+    for (GameObject* o : all) freeObject(o);
+}
+
+void Engine::enterScene(GameObject* root) {
+    std::function<void(GameObject*)> mark = [&](GameObject* o) {
+        o->inScene_ = true;
+        for (GameObject* c : o->children_) mark(c);
+    };
+    mark(root);
+    roots_.push_back(root);
+    updateActiveInHierarchy(*root, true);
+    std::function<void(GameObject*)> addAll = [&](GameObject* o) {
+        for (auto& c : o->components_) {
+            live_.push_back(c.get());
+        }
+        for (GameObject* ch : o->children_) addAll(ch);
+    };
+    addAll(root);
+    if (root->activeInHierarchy_) activateTree(*root);
+}
+
+GameObject* Engine::instantiate(const GameObject& original, GameObject* parent) {
+    std::function<GameObject*(const GameObject&, GameObject*)> copy = [&](const GameObject& src,
+                                                                          GameObject* dstParent) {
+        GameObject* o = createDetached(src.name);
+        o->tag = src.tag;
+        o->layer = src.layer;
+        o->activeSelf_ = src.activeSelf_;
+        o->localPosition = src.localPosition;
+        o->localRotation = src.localRotation;
+        o->localScale = src.localScale;
+        for (const auto& c : src.components_) {
+            if (c->destroyed_ || !c->type_ || !c->type_->clone) continue;
+            std::unique_ptr<Component> clone = c->type_->clone(*c);
+            if (!clone) continue;
+            clone->type_ = c->type_;
+            clone->owner_ = o;
+            table_.add(*clone);
+            o->components_.push_back(std::move(clone));
+        }
+        if (dstParent) {
+            o->parent_ = dstParent;
+            dstParent->children_.push_back(o);
+        }
+        for (GameObject* ch : src.children_) copy(*ch, o);
+        return o;
+    };
+    GameObject* root = copy(original, nullptr);
+    if (parent) {
+        std::function<void(GameObject*)> mark = [&](GameObject* o) {
+            o->inScene_ = true;
+            for (auto& c : o->components_) live_.push_back(c.get());
+            for (GameObject* ch : o->children_) mark(ch);
+        };
+        root->parent_ = parent;
+        parent->children_.push_back(root);
+        mark(root);
+        updateActiveInHierarchy(*root, parent->activeInHierarchy_);
+        if (root->activeInHierarchy_) activateTree(*root);
+    } else {
+        enterScene(root);
+    }
+    return root;
+}
+
+void Engine::markDestroyed(GameObject& object) {
+    if (object.destroyed_) return;
+    const bool wasActive = object.activeInHierarchy_;
+    object.destroyed_ = true;
+    for (auto& c : object.components_) {
+        if (c->destroyed_) continue;
+        if (wasActive && c->enabledCalled_) {
+            c->enabledCalled_ = false;
+            guarded(*c, "onDisable", [&] { c->onDisable(); });
+        }
+        c->destroyed_ = true;
+        c->stopAllSequences();
+    }
+    for (GameObject* ch : object.children_) markDestroyed(*ch);
+}
+
+void Engine::destroy(GameObject* object) {
+    if (!object || object->destroyed_) return;
+    markDestroyed(*object);
+    pendingDestroyObjects_.push_back(object);
+}
+
+void Engine::destroy(Component* c) {
+    if (!c || c->destroyed_) return;
+    if (c->owner_->activeInHierarchy_ && c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        guarded(*c, "onDisable", [&] { c->onDisable(); });
+    }
+    c->destroyed_ = true;
+    c->stopAllSequences();
+    pendingDestroyComponents_.push_back(c);
+}
+
+void Engine::dontDestroyOnLoad(GameObject* object) {
+    if (!object) return;
+    object->root()->keepAlive = true;
+}
+
+void Engine::freeObject(GameObject* o) {
+    for (auto& c : o->components_) {
+        auto it = std::find(live_.begin(), live_.end(), c.get());
+        if (it != live_.end()) *it = nullptr;
+        std::erase(pendingStart_, c.get());
+        table_.remove(*c);
+    }
+    compactNeeded_ = true;
+    auto it = std::find(objects_.begin(), objects_.end(), o);
+    if (it != objects_.end()) *it = nullptr;
+    std::erase(roots_, o);
+    table_.remove(*o);
+    delete o;
+}
+
+GameObject* Engine::findWithTag(const std::string& tag) const {
+    for (GameObject* o : objects_)
+        if (o && o->inScene_ && !o->destroyed_ && o->activeInHierarchy_ && o->tag == tag) return o;
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::findAllWithTag(const std::string& tag) const {
+    std::vector<GameObject*> out;
+    for (GameObject* o : objects_)
+        if (o && o->inScene_ && !o->destroyed_ && o->activeInHierarchy_ && o->tag == tag) out.push_back(o);
+    return out;
+}
+
+GameObject* Engine::find(const std::string& nameOrPath) const {
+    if (!nameOrPath.empty() && nameOrPath[0] == '/') {
+        GameObject* o = findByPath(nameOrPath);
+        return o && o->activeInHierarchy_ ? o : nullptr;
+    }
+    for (GameObject* o : objects_)
+        if (o && o->inScene_ && !o->destroyed_ && o->activeInHierarchy_ && o->name == nameOrPath) return o;
+    return nullptr;
+}
+
+GameObject* Engine::findByPath(const std::string& path) const {
+    if (path.empty() || path[0] != '/') return nullptr;
+    const size_t slash = path.find('/', 1);
+    const std::string first = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+    for (GameObject* r : roots_) {
+        if (r->destroyed_ || r->name != first) continue;
+        if (slash == std::string::npos) return r;
+        if (GameObject* o = r->findChild(path.substr(slash + 1))) return o;
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::allObjects() const {
+    std::vector<GameObject*> out;
+    for (GameObject* o : objects_)
+        if (o && o->inScene_ && !o->destroyed_) out.push_back(o);
+    return out;
+}
+
+std::vector<Component*> Engine::componentsOfType(const std::string& typeName) const {
+    std::vector<Component*> out;
+    for (Component* c : live_)
+        if (c && !c->destroyed_ && c->owner_->activeInHierarchy_ && c->type_ && c->type_->name == typeName)
+            out.push_back(c);
+    return out;
+}
+
+// ---- lifecycle ----------------------------------------------------------------------------
+
+void Engine::updateActiveInHierarchy(GameObject& o, bool parentActive) {
+    o.activeInHierarchy_ = parentActive && o.activeSelf_ && o.inScene_;
+    for (GameObject* c : o.children_) updateActiveInHierarchy(*c, o.activeInHierarchy_);
+}
+
+void Engine::componentAdded(Component& c) {
+    GameObject& o = *c.owner_;
+    if (!o.inScene_) return;
+    live_.push_back(&c);
+    if (!o.activeInHierarchy_) return;
+    if (!c.awakened_) {
+        c.awakened_ = true;
+        guarded(c, "onAwake", [&] { c.onAwake(); });
+    }
+    if (c.enabled_ && !c.destroyed_ && !c.enabledCalled_) {
+        c.enabledCalled_ = true;
+        guarded(c, "onEnable", [&] { c.onEnable(); });
+    }
+    if (!c.started_ && !c.startQueued_) {
+        c.startQueued_ = true;
+        pendingStart_.push_back(&c);
+    }
+}
+
+void Engine::activateTree(GameObject& o) {
+    if (!o.activeInHierarchy_ || o.destroyed_) return;
+    // Snapshot: components added by onAwake are handled by componentAdded.
+    std::vector<Component*> comps;
+    for (auto& c : o.components_) comps.push_back(c.get());
+    for (Component* c : comps) {
+        if (c->destroyed_ || !o.activeInHierarchy_) continue;
+        if (!c->awakened_) {
+            c->awakened_ = true;
+            guarded(*c, "onAwake", [&] { c->onAwake(); });
+        }
+        if (c->enabled_ && !c->destroyed_ && !c->enabledCalled_ && o.activeInHierarchy_) {
+            c->enabledCalled_ = true;
+            guarded(*c, "onEnable", [&] { c->onEnable(); });
+        }
+        if (!c->started_ && !c->startQueued_) {
+            c->startQueued_ = true;
+            pendingStart_.push_back(c);
+        }
+    }
+    std::vector<GameObject*> kids = o.children_;
+    for (GameObject* ch : kids) activateTree(*ch);
+}
+
+void Engine::deactivateTree(GameObject& o) {
+    if (o.destroyed_) return;
+    for (auto& c : o.components_) {
+        if (c->destroyed_) continue;
+        if (c->enabledCalled_) {
+            c->enabledCalled_ = false;
+            guarded(*c, "onDisable", [&] { c->onDisable(); });
+        }
+        c->stopAllSequences();  // a sequence ends with its object's deactivation
+    }
+    for (GameObject* ch : o.children_)
+        if (!ch->activeInHierarchy_) deactivateTree(*ch);
+}
+
+void Engine::objectActiveChanged(GameObject& o) {
+    if (!o.inScene_ || o.destroyed_) return;
+    const bool was = o.activeInHierarchy_;
+    const bool parentActive = o.parent_ ? o.parent_->activeInHierarchy_ : true;
+    updateActiveInHierarchy(o, parentActive);
+    if (o.activeInHierarchy_ && !was) activateTree(o);
+    if (!o.activeInHierarchy_ && was) deactivateTree(o);
+}
+
+void Engine::componentEnabledChanged(Component& c) {
+    if (c.destroyed_ || !c.owner_->inScene_ || !c.owner_->activeInHierarchy_) return;
+    if (c.enabled_ && !c.enabledCalled_) {
+        c.enabledCalled_ = true;
+        guarded(c, "onEnable", [&] { c.onEnable(); });
+        if (!c.started_ && !c.startQueued_) {
+            c.startQueued_ = true;
+            pendingStart_.push_back(&c);
+        }
+    } else if (!c.enabled_ && c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        guarded(c, "onDisable", [&] { c.onDisable(); });
+    }
+}
+
+void Engine::runPendingStarts() {
+    // Starts queued while starting (a component added in onStart) run in the same call.
+    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i];
+        if (!c || c->destroyed_ || c->started_) continue;
+        if (!c->enabled_ || !c->owner_->activeInHierarchy_) {
+            c->startQueued_ = false;  // queued again when it becomes active and enabled
+            continue;
+        }
+        c->started_ = true;
+        guarded(*c, "onStart", [&] { c->onStart(); });
+    }
+    pendingStart_.clear();
+}
+
+template <class Fn>
+void Engine::pass(const char* what, Fn&& fn) {
+    const size_t n = live_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = live_[i];
+        if (!c || c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+        guarded(*c, what, [&] { fn(*c); });
+    }
+}
+
+void Engine::reportFailure(Component& c, const char* what, const std::string& message) {
+    if (!reported_.insert({c.id().serial, what}).second) return;
+    const std::string type = c.type_ ? c.type_->name : "component";
+    log_.line(type + "." + what + " on " + c.owner_->path() + " stopped: " + message);
+}
+
+void Engine::frame(double realDeltaSeconds) {
+    currentEngine = this;
+    const double real = std::clamp(realDeltaSeconds, 0.0, GameTime::kMaxFrameTime);
+    time_.unscaledDeltaTime = static_cast<float>(real);
+    time_.deltaTime = static_cast<float>(real * time_.timeScale);
+    time_.unscaledTime += real;
+    time_.time += real * time_.timeScale;
+    ++time_.frameCount;
+
+    runPendingStarts();
+
+    time_.accumulator += real * time_.timeScale;
+    while (time_.accumulator >= GameTime::kFixedStep - 1e-9) {
+        time_.accumulator -= GameTime::kFixedStep;
+        time_.fixedTime += GameTime::kFixedStep;
+        ++time_.fixedStepCount;
+        time_.inFixedStep = true;
+        runPendingStarts();
+        pass("onFixedUpdate", [](Component& c) { c.onFixedUpdate(); });
+        for (auto& s : systems_) s->fixedStep(*this);
+        time_.inFixedStep = false;
+    }
+
+    runPendingStarts();
+    pass("onUpdate", [](Component& c) { c.onUpdate(); });
+    runDelayedCalls();
+    runSequences();
+    for (auto& s : systems_) s->ikPass(*this);
+    pass("onAnimatorIK", [](Component& c) { c.onAnimatorIK(0); });
+    pass("onLateUpdate", [](Component& c) { c.onLateUpdate(); });
+    for (auto& s : systems_) s->draw(*this);
+    endOfFrame();
+}
+
+void Engine::flushDestroyed() {
+    // Deferred destruction: onDestroy, then the memory goes and handles read none. onDestroy may
+    // destroy more, so this runs until nothing is left.
+    while (!pendingDestroyComponents_.empty() || !pendingDestroyObjects_.empty()) {
+        auto comps = std::move(pendingDestroyComponents_);
+        pendingDestroyComponents_.clear();
+        for (Component* c : comps) {
+            if (c->awakened_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
+            GameObject& o = *c->owner_;
+            auto it = std::find_if(o.components_.begin(), o.components_.end(),
+                                   [&](auto& p) { return p.get() == c; });
+            if (it == o.components_.end()) continue;
+            auto live = std::find(live_.begin(), live_.end(), c);
+            if (live != live_.end()) *live = nullptr;
+            std::erase(pendingStart_, c);
+            table_.remove(*c);
+            o.components_.erase(it);
+            compactNeeded_ = true;
+        }
+        auto objs = std::move(pendingDestroyObjects_);
+        pendingDestroyObjects_.clear();
+        for (GameObject* o : objs) {
+            std::vector<GameObject*> all;
+            std::function<void(GameObject*)> collect = [&](GameObject* x) {
+                all.push_back(x);
+                for (GameObject* ch : x->children_) collect(ch);
+            };
+            collect(o);
+            for (GameObject* x : all)
+                for (auto& c : x->components_)
+                    if (c->awakened_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
+            if (o->parent_) std::erase(o->parent_->children_, o);
+            o->parent_ = nullptr;
+            for (auto it = all.rbegin(); it != all.rend(); ++it) freeObject(*it);
+        }
+    }
+    if (compactNeeded_) {
+        std::erase(live_, nullptr);
+        std::erase(objects_, nullptr);
+        std::erase_if(invokes_, [](const DelayedCall& d) { return !d.target; });
+        std::erase_if(sequenceOwners_, [](const Ref<Component>& r) { return !r; });
+        compactNeeded_ = false;
+    }
+}
+
+void Engine::endOfFrame() {
+    flushDestroyed();
+    if (scenes_.requested()) {
+        std::string error = scenes_.performRequested(*this);
+        if (!error.empty()) log_.line(error);
+    }
+    for (auto& s : systems_) s->frameEnd(*this);
+    input_.endFrame();
+}
+
+void Engine::replaceScene(std::vector<GameObject*> newRoots) {
+    // Everything but the objects kept alive leaves: onDisable and onDestroy, then freed.
+    std::vector<GameObject*> old = roots_;
+    for (GameObject* r : old)
+        if (!r->keepAlive) destroy(r);
+    flushDestroyed();
+    // The new scene enters whole, then the lifecycle runs over it, so onAwake sees every object.
+    for (GameObject* r : newRoots) {
+        std::function<void(GameObject*)> mark = [&](GameObject* o) {
+            o->inScene_ = true;
+            for (auto& c : o->components_) live_.push_back(c.get());
+            for (GameObject* c : o->children_) mark(c);
+        };
+        mark(r);
+        roots_.push_back(r);
+        updateActiveInHierarchy(*r, true);
+    }
+    for (GameObject* r : newRoots)
+        if (r->activeInHierarchy_) activateTree(*r);
+}
+
+// ---- calls by name ------------------------------------------------------------------------
+
+namespace {
+ArgKind kindOfJson(const json& a) {
+    if (a.is_null()) return ArgKind::None;
+    if (a.is_boolean()) return ArgKind::Bool;
+    if (a.is_number_integer()) return ArgKind::Int;
+    if (a.is_number()) return ArgKind::Float;
+    if (a.is_string()) return ArgKind::String;
+    return ArgKind::None;
+}
+
+// The operation an argument fits: exact kind first, then a number for an int/float operation,
+// then a path string for an object operation.
+const OperationInfo* pickOperation(const TypeInfo& t, const std::string& name, const json& arg) {
+    const ArgKind k = kindOfJson(arg);
+    if (const OperationInfo* op = t.operation(name, k)) return op;
+    if (k == ArgKind::Int)
+        if (const OperationInfo* op = t.operation(name, ArgKind::Float)) return op;
+    if (k == ArgKind::Float)
+        if (const OperationInfo* op = t.operation(name, ArgKind::Int)) return op;
+    if (k == ArgKind::String)
+        if (const OperationInfo* op = t.operation(name, ArgKind::Object)) return op;
+    if (k == ArgKind::None)
+        if (const OperationInfo* op = t.operation(name, ArgKind::Object)) return op;
+    return nullptr;
+}
+}  // namespace
+
+Engine::CallResult Engine::call(Component& target, const std::string& operation, const json& argument) {
+    CallResult r;
+    if (!target.type_) {
+        r.error = "component has no registered type";
+        return r;
+    }
+    const OperationInfo* op = pickOperation(*target.type_, operation, argument);
+    if (!op) {
+        const OperationInfo* any = target.type_->anyOperation(operation);
+        r.error = any ? target.type_->name + "." + operation + " takes " + argKindName(any->arg) + ", not " +
+                            argKindName(kindOfJson(argument))
+                      : target.type_->name + " has no operation " + operation;
+        return r;
+    }
+    try {
+        r.value = op->invoke(target, argument);
+    } catch (const MissingReference& e) {
+        r.error = target.type_->name + "." + operation + " stopped: missing reference to a " + e.what();
+        log_.line(r.error);
+    } catch (const std::exception& e) {
+        r.error = target.type_->name + "." + operation + " failed: " + e.what();
+        log_.line(r.error);
+    }
+    return r;
+}
+
+int Engine::sendMessage(GameObject& object, const std::string& operation, const json& argument,
+                        bool requireReceiver) {
+    std::vector<Component*> comps;
+    for (auto& c : object.components_)
+        if (!c->destroyed_ && c->type_ && pickOperation(*c->type_, operation, argument))
+            comps.push_back(c.get());
+    for (Component* c : comps) call(*c, operation, argument);
+    if (comps.empty() && requireReceiver)
+        log_.line("SendMessage " + operation + " has no receiver on " + object.path());
+    return static_cast<int>(comps.size());
+}
+
+// ---- delayed calls and sequences ----------------------------------------------------------
+
+void Engine::addInvoke(Component& c, std::string_view op, double delay, double rate) {
+    invokes_.push_back({Ref<Component>(&c), std::string(op), time_.time + delay, rate, invokeOrder_++});
+}
+
+void Engine::cancelInvoke(const Component& c, std::string_view op) {
+    std::erase_if(invokes_, [&](const DelayedCall& d) {
+        return d.target.id() == c.id() && (op.empty() || d.operation == op);
+    });
+}
+
+bool Engine::isInvoking(const Component& c, std::string_view op) const {
+    return std::any_of(invokes_.begin(), invokes_.end(), [&](const DelayedCall& d) {
+        return d.target.id() == c.id() && (op.empty() || d.operation == op);
+    });
+}
+
+void Engine::runDelayedCalls() {
+    // Due calls in the order they are due (then the order they were made); calls made by a call
+    // that runs now wait for the next frame.
+    std::vector<DelayedCall> due;
+    for (auto it = invokes_.begin(); it != invokes_.end();) {
+        if (!it->target) {
+            it = invokes_.erase(it);
+        } else if (time_.time >= it->due) {
+            due.push_back(*it);
+            if (it->rate > 0) {
+                it->due += it->rate;
+                ++it;
+            } else {
+                it = invokes_.erase(it);
+            }
+        } else {
+            ++it;
+        }
+    }
+    std::stable_sort(due.begin(), due.end(), [](const DelayedCall& a, const DelayedCall& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
+    for (const DelayedCall& d : due) {
+        Component* c = d.target.get();
+        if (!c || c->destroyed_) continue;
+        CallResult r = call(*c, d.operation);
+        if (!r.error.empty() && r.error.find("has no operation") != std::string::npos)
+            reportFailure(*c, "invoke", r.error);
+    }
+}
+
+void Engine::sequenceStarted(Component& c) {
+    Ref<Component> ref(&c);
+    if (std::find(sequenceOwners_.begin(), sequenceOwners_.end(), ref) == sequenceOwners_.end())
+        sequenceOwners_.push_back(ref);
+}
+
+void Engine::runSequences() {
+    const size_t n = sequenceOwners_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = sequenceOwners_[i].get();
+        if (!c || c->destroyed_) continue;
+        // Sequences started while this owner's turn runs wait for the next frame.
+        const size_t count = c->sequences_.size();
+        for (size_t k = 0; k < count && k < c->sequences_.size(); ++k) {
+            Sequence& seq = c->sequences_[k].sequence;
+            if (seq.done() || !seq.ready(time_.time, time_.frameCount)) continue;
+            c->resuming_ = &seq;
+            seq.resume();
+            c->resuming_ = nullptr;
+            // The step may have stopped its own sequence (or all of them); the frame goes now.
+            for (auto& s : c->sequences_)
+                if (s.stopRequested) s.sequence.reset();
+        }
+        std::erase_if(c->sequences_, [](const Component::RunningSequence& s) { return s.sequence.done(); });
+    }
+    std::erase_if(sequenceOwners_, [](const Ref<Component>& r) {
+        Component* c = r.get();
+        return !c || c->sequences_.empty();
+    });
+}
+
+json Engine::describeSequences() const {
+    json out = json::array();
+    for (const Ref<Component>& r : sequenceOwners_) {
+        Component* c = r.get();
+        if (!c) continue;
+        for (const auto& s : c->sequences_) {
+            if (s.sequence.done()) continue;
+            const SequenceWait& w = s.sequence.wait();
+            json waits;
+            switch (w.kind) {
+                case WaitKind::None:
+                    waits = "nothing";
+                    break;
+                case WaitKind::Seconds:
+                    waits = {{"seconds", std::max(0.0, w.until - time_.time)}};
+                    break;
+                case WaitKind::Frame:
+                    waits = "next frame";
+                    break;
+                case WaitKind::Until:
+                    waits = "condition";
+                    break;
+            }
+            out.push_back({{"object", c->owner_->path()},
+                           {"component", c->type_ ? c->type_->name : "?"},
+                           {"name", s.name},
+                           {"waits", waits}});
+        }
+    }
+    return out;
+}
+
+}  // namespace binrun

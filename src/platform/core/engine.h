@@ -1,0 +1,230 @@
+#pragma once
+// Engine: owns the scene graph and runs the frame.
+//
+// One engine is current at a time (the one constructed last that is still alive); handles resolve
+// through it, and the game's static operations (progress, time, find) reach it with current().
+//
+// Frame order (docs/frame.md):
+//   1. pending starts
+//   2. physics steps from the accumulator of scaled time: pending starts, every onFixedUpdate, then
+//      each system's fixedStep (the physics world steps and delivers contacts)
+//   3. pending starts, then every onUpdate
+//   4. delayed calls that are due, then step sequences whose wait is over
+//   5. the IK pass (systems, then onAnimatorIK)
+//   6. every onLateUpdate
+//   7. systems draw
+//   8. end of frame: deferred destruction, then a requested scene load; input edges cleared
+// Each pass walks a snapshot of the components that existed when it began; what is destroyed
+// during a pass is skipped at once.
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/engine_system.h"
+#include "platform/core/game_object.h"
+#include "platform/core/game_time.h"
+#include "platform/core/key_value_store.h"
+#include "platform/core/log.h"
+#include "platform/core/object_table.h"
+#include "platform/core/random.h"
+#include "platform/core/scene_manager.h"
+#include "platform/device/device.h"
+#include "platform/input/input.h"
+
+namespace binrun {
+
+class Registry;
+struct TypeInfo;
+using json = nlohmann::json;
+
+class Engine {
+  public:
+    Engine(const Registry& registry, Log& log);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* current();
+
+    // Services.
+    const Registry& registry() const { return registry_; }
+    Log& log() { return log_; }
+    GameTime& time() { return time_; }
+    const GameTime& time() const { return time_; }
+    Random& random() { return random_; }
+    Input& input() { return input_; }
+    Device& device() { return device_; }
+    SceneManager& scenes() { return scenes_; }
+    KeyValueStore& store() { return *store_; }
+    void setStore(KeyValueStore* store) { store_ = store ? store : &memoryStore_; }
+    ObjectTable& objectTable() { return table_; }
+    std::vector<GameObject*>& rootsForReparent() { return roots_; }
+
+    void setTimeScale(float scale);
+
+    // Subsystems, one per type, called in the order they were added.
+    template <class S>
+    S& addSystem(std::unique_ptr<S> system) {
+        S& ref = *system;
+        systemsByType_[typeid(S)] = system.get();
+        systems_.push_back(std::move(system));
+        return ref;
+    }
+    template <class S>
+    S* system() const {
+        auto it = systemsByType_.find(typeid(S));
+        return it == systemsByType_.end() ? nullptr : static_cast<S*>(it->second);
+    }
+
+    // Objects.
+    GameObject* createObject(const std::string& name, GameObject* parent = nullptr);
+    // Deep copy: children and components (fields copied; references keep their targets).
+    GameObject* instantiate(const GameObject& original, GameObject* parent = nullptr);
+    void destroy(GameObject* object);
+    void destroy(Component* component);
+    void dontDestroyOnLoad(GameObject* object);
+
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    // Active objects only, in creation order.
+    GameObject* findWithTag(const std::string& tag) const;
+    std::vector<GameObject*> findAllWithTag(const std::string& tag) const;
+    GameObject* find(const std::string& nameOrPath) const;  // "/A/B" is a path, else a name
+    // Any object (active or not) by path "/Root/Child"; null when there is none.
+    GameObject* findByPath(const std::string& path) const;
+    std::vector<GameObject*> allObjects() const;  // creation order, including inactive
+    template <class T>
+    T* findObjectOfType() const {
+        for (Component* c : live_)
+            if (c && !c->destroyed_ && c->owner_->activeInHierarchy())
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> findObjectsOfType() const {
+        std::vector<T*> out;
+        for (Component* c : live_)
+            if (c && !c->destroyed_ && c->owner_->activeInHierarchy())
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+    std::vector<Component*> componentsOfType(const std::string& typeName) const;  // on active objects
+
+    // Calls by name through the reflection table.
+    // Calls `operation` on `target`; the result is the operation's value as JSON (null for none).
+    // Returns an error message instead when there is no such operation or it failed.
+    struct CallResult {
+        json value;
+        std::string error;
+    };
+    CallResult call(Component& target, const std::string& operation, const json& argument = json());
+    // Calls the operation on every component of `object` that has it. With `requireReceiver`, no
+    // receiver writes one log line. Returns how many received it.
+    int sendMessage(GameObject& object, const std::string& operation, const json& argument = json(),
+                    bool requireReceiver = true);
+
+    // The frame (see the order above). `realDeltaSeconds` is the real time since the last frame.
+    void frame(double realDeltaSeconds);
+    // Called by the scene manager at the end of a frame.
+    void replaceScene(std::vector<GameObject*> newRoots);
+
+    // Running sequences for the console: object path, component type, name, what it waits for.
+    json describeSequences() const;
+
+    // For the scene loader: a new object not yet in the scene, and putting a built tree into it.
+    GameObject* createDetached(const std::string& name);
+    void discardDetached(GameObject* root);
+    void enterScene(GameObject* root);
+
+    // Component lifecycle plumbing used by GameObject and Component.
+    void componentAdded(Component& c);
+    void objectActiveChanged(GameObject& object);
+    void componentEnabledChanged(Component& c);
+    void addInvoke(Component& c, std::string_view op, double delay, double rate);
+    void cancelInvoke(const Component& c, std::string_view op);  // empty op: all of them
+    bool isInvoking(const Component& c, std::string_view op) const;
+    void sequenceStarted(Component& c);
+
+    // Runs `fn` as a component callback: a missing reference or other failure is logged once per
+    // component and callback, and the frame goes on.
+    template <class Fn>
+    void guarded(Component& c, const char* what, Fn&& fn);
+
+  private:
+    struct DelayedCall {
+        Ref<Component> target;
+        std::string operation;
+        double due;
+        double rate;  // <= 0: once
+        uint64_t order;
+    };
+
+    void runPendingStarts();
+    template <class Fn>
+    void pass(const char* what, Fn&& fn);
+    void runDelayedCalls();
+    void runSequences();
+    void endOfFrame();
+    void flushDestroyed();
+    void activateTree(GameObject& object);
+    void deactivateTree(GameObject& object);
+    void updateActiveInHierarchy(GameObject& object, bool parentActive);
+    void markDestroyed(GameObject& object);
+    void freeObject(GameObject* object);
+    void reportFailure(Component& c, const char* what, const std::string& message);
+
+    const Registry& registry_;
+    Log& log_;
+    GameTime time_;
+    Random random_;
+    Input input_;
+    Device device_;
+    SceneManager scenes_;
+    MemoryStore memoryStore_;
+    KeyValueStore* store_ = &memoryStore_;
+    ObjectTable table_;
+    Engine* previous_ = nullptr;
+
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
+
+    std::vector<GameObject*> objects_;  // every object, creation order; null once freed
+    std::vector<GameObject*> roots_;    // objects in the scene without a parent
+    std::vector<Component*> live_;      // components in the scene, creation order
+    std::vector<Component*> pendingStart_;
+    std::vector<GameObject*> pendingDestroyObjects_;
+    std::vector<Component*> pendingDestroyComponents_;
+    std::vector<DelayedCall> invokes_;
+    uint64_t invokeOrder_ = 0;
+    std::vector<Ref<Component>> sequenceOwners_;
+    std::set<std::pair<uint64_t, const char*>> reported_;
+    bool compactNeeded_ = false;
+};
+
+template <class Fn>
+void Engine::guarded(Component& c, const char* what, Fn&& fn) {
+    try {
+        fn();
+    } catch (const MissingReference& e) {
+        reportFailure(c, what, std::string("missing reference to a ") + e.what());
+    } catch (const std::exception& e) {
+        reportFailure(c, what, e.what());
+    }
+}
+
+// Shorthands for game code.
+inline Engine& engine() {
+    return *Engine::current();
+}
+inline void gameLog(const std::string& line) {
+    Engine::current()->log().line(line);
+}
+
+}  // namespace binrun

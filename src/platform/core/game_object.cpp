@@ -1,0 +1,178 @@
+#include "platform/core/game_object.h"
+
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include "platform/core/codec.h"
+#include "platform/core/component.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+
+namespace binrun {
+
+GameObject::GameObject(Engine& engine, std::string n) : name(std::move(n)), engine_(&engine) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::isGone(const Component& c) {
+    return c.destroyed();
+}
+
+void GameObject::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    engine_->objectActiveChanged(*this);
+}
+
+glm::mat4 GameObject::localToWorld() const {
+    glm::mat4 m = glm::translate(glm::mat4(1), localPosition) * glm::mat4_cast(localRotation) *
+                  glm::scale(glm::mat4(1), localScale);
+    return parent_ ? parent_->localToWorld() * m : m;
+}
+
+glm::vec3 GameObject::position() const {
+    return parent_ ? parent_->transformPoint(localPosition) : localPosition;
+}
+
+void GameObject::setPosition(const glm::vec3& world) {
+    localPosition = parent_ ? parent_->inverseTransformPoint(world) : world;
+}
+
+glm::quat GameObject::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation : localRotation;
+}
+
+void GameObject::setRotation(const glm::quat& world) {
+    localRotation =
+        parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
+}
+
+glm::vec3 GameObject::eulerAngles() const {
+    return eulerDegreesFromQuat(rotation());
+}
+void GameObject::setEulerAngles(const glm::vec3& d) {
+    setRotation(quatFromEulerDegrees(d));
+}
+glm::vec3 GameObject::localEulerAngles() const {
+    return eulerDegreesFromQuat(localRotation);
+}
+void GameObject::setLocalEulerAngles(const glm::vec3& d) {
+    localRotation = quatFromEulerDegrees(d);
+}
+
+glm::vec3 GameObject::forward() const {
+    return rotation() * glm::vec3(0, 0, 1);
+}
+glm::vec3 GameObject::right() const {
+    return rotation() * glm::vec3(1, 0, 0);
+}
+glm::vec3 GameObject::up() const {
+    return rotation() * glm::vec3(0, 1, 0);
+}
+
+glm::vec3 GameObject::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale : localScale;
+}
+
+glm::vec3 GameObject::transformPoint(const glm::vec3& local) const {
+    return glm::vec3(localToWorld() * glm::vec4(local, 1));
+}
+
+glm::vec3 GameObject::inverseTransformPoint(const glm::vec3& world) const {
+    return glm::vec3(glm::inverse(localToWorld()) * glm::vec4(world, 1));
+}
+
+glm::vec3 GameObject::transformDirection(const glm::vec3& local) const {
+    return rotation() * local;
+}
+
+void GameObject::lookAt(const glm::vec3& target, const glm::vec3& worldUp) {
+    glm::vec3 dir = target - position();
+    if (glm::length(dir) < 1e-6f) return;
+    dir = glm::normalize(dir);
+    glm::vec3 up = worldUp;
+    if (std::abs(glm::dot(dir, glm::normalize(up))) > 0.9999f) up = glm::vec3(0, 0, 1);
+    // Forward is +Z, right is +X = up x forward in this convention.
+    glm::vec3 right = glm::normalize(glm::cross(up, dir));
+    glm::vec3 realUp = glm::cross(dir, right);
+    glm::mat3 basis(right, realUp, dir);
+    setRotation(glm::quat_cast(basis));
+}
+
+void GameObject::rotate(const glm::vec3& eulerDegrees) {
+    localRotation = glm::normalize(localRotation * quatFromEulerDegrees(eulerDegrees));
+}
+
+void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
+    if (newParent == parent_ || newParent == this) return;
+    const glm::vec3 pos = position();
+    const glm::quat rot = rotation();
+    if (parent_)
+        std::erase(parent_->children_, this);
+    else
+        std::erase(engine_->rootsForReparent(), this);
+    parent_ = newParent;
+    if (parent_)
+        parent_->children_.push_back(this);
+    else if (inScene_)
+        engine_->rootsForReparent().push_back(this);
+    if (keepWorldPose) {
+        setPosition(pos);
+        setRotation(rot);
+    }
+    engine_->objectActiveChanged(*this);
+}
+
+GameObject* GameObject::findChild(const std::string& relativePath) const {
+    const size_t slash = relativePath.find('/');
+    const std::string first = relativePath.substr(0, slash);
+    for (GameObject* c : children_) {
+        if (c->destroyed_ || c->name != first) continue;
+        if (slash == std::string::npos) return c;
+        if (GameObject* found = c->findChild(relativePath.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+std::string GameObject::path() const {
+    return (parent_ ? parent_->path() : std::string()) + "/" + name;
+}
+
+GameObject* GameObject::root() {
+    GameObject* o = this;
+    while (o->parent_) o = o->parent_;
+    return o;
+}
+
+Component* GameObject::addComponent(std::unique_ptr<Component> component) {
+    Component* c = component.get();
+    c->owner_ = this;
+    if (!c->type_) c->type_ = engine_->registry().find(typeid(*c));
+    engine_->objectTable().add(*c);
+    components_.push_back(std::move(component));
+    engine_->componentAdded(*c);
+    return c;
+}
+
+void GameObject::setParentDetached(GameObject* parent) {
+    parent_ = parent;
+    parent->children_.push_back(this);
+}
+
+Component* GameObject::attachDetached(std::unique_ptr<Component> component, const TypeInfo* type) {
+    Component* c = component.get();
+    c->owner_ = this;
+    c->type_ = type;
+    engine_->objectTable().add(*c);
+    components_.push_back(std::move(component));
+    return c;
+}
+
+Component* GameObject::componentOfType(std::string_view typeName) const {
+    for (auto& c : components_)
+        if (!c->destroyed() && c->type() && c->type()->name == typeName) return c.get();
+    return nullptr;
+}
+
+}  // namespace binrun

@@ -1,0 +1,135 @@
+#pragma once
+// GameObject: a node of the scene graph with its transform and components.
+//
+// Transform convention (the game's editor convention): +X right, +Y up, +Z forward; rotations are
+// quaternions; Euler angles are degrees applied Z, then X, then Y. Positions are metres.
+// The object owns its components; the engine owns objects and frees them at the end of the frame in
+// which they were destroyed.
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/handle.h"
+
+namespace binrun {
+
+class Component;
+class Engine;
+
+class GameObject : public Object {
+  public:
+    explicit GameObject(Engine& engine, std::string name = "GameObject");
+    ~GameObject() override;
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    Engine& engine() const { return *engine_; }
+    ObjectRef ref() const { return ObjectRef(this); }
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+    bool keepAlive = false;  // survives scene loads (also set on its children's behalf)
+
+    // Activation. activeInHierarchy is true when this and every ancestor are active.
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);
+    bool destroyed() const { return destroyed_; }
+    bool inScene() const { return inScene_; }
+
+    // Transform, local to the parent.
+    glm::vec3 localPosition{0};
+    glm::quat localRotation{1, 0, 0, 0};
+    glm::vec3 localScale{1};
+
+    glm::vec3 position() const;
+    void setPosition(const glm::vec3& world);
+    glm::quat rotation() const;
+    void setRotation(const glm::quat& world);
+    glm::vec3 eulerAngles() const;  // degrees, each in [0, 360)
+    void setEulerAngles(const glm::vec3& degrees);
+    glm::vec3 localEulerAngles() const;
+    void setLocalEulerAngles(const glm::vec3& degrees);
+    glm::vec3 forward() const;
+    glm::vec3 right() const;
+    glm::vec3 up() const;
+    glm::vec3 lossyScale() const;
+    glm::mat4 localToWorld() const;
+    glm::vec3 transformPoint(const glm::vec3& local) const;
+    glm::vec3 inverseTransformPoint(const glm::vec3& world) const;
+    glm::vec3 transformDirection(const glm::vec3& local) const;
+    void lookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = {0, 1, 0});
+    void translate(const glm::vec3& delta) { setPosition(position() + delta); }
+    void rotate(const glm::vec3& eulerDegrees);  // about the local axes
+
+    // Hierarchy. Children keep their order; setParent appends at the end.
+    GameObject* parent() const { return parent_; }
+    void setParent(GameObject* parent, bool keepWorldPose = true);
+    size_t childCount() const { return children_.size(); }
+    GameObject* child(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+    const std::vector<GameObject*>& children() const { return children_; }
+    GameObject* findChild(const std::string& relativePath) const;  // "A/B/C"
+    std::string path() const;                                      // "/Root/A/B"
+    GameObject* root();
+
+    // Components.
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    template <class T>
+    T* getComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !isGone(*c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !isGone(*c)) out.push_back(t);
+        return out;
+    }
+    template <class T>
+    T* getComponentInChildren() const;
+    template <class T>
+    T* addComponent();
+    Component* addComponent(std::unique_ptr<Component> component);  // runs the lifecycle as needed
+    Component* componentOfType(std::string_view typeName) const;
+
+    // Scene building only: before the object enters the scene, no lifecycle runs.
+    void setParentDetached(GameObject* parent);
+    void setActiveDetached(bool active) { activeSelf_ = active; }
+    Component* attachDetached(std::unique_ptr<Component> component, const struct TypeInfo* type);
+
+  private:
+    friend class Engine;
+    static bool isGone(const Component& c);
+
+    Engine* engine_;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;  // becomes true when it enters the scene
+    bool inScene_ = false;            // false while a scene file is being built
+    bool destroyed_ = false;
+};
+
+template <class T>
+T* GameObject::getComponentInChildren() const {
+    if (activeInHierarchy_)
+        if (T* t = getComponent<T>()) return t;
+    for (GameObject* c : children_)
+        if (T* t = c->getComponentInChildren<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::addComponent() {
+    return static_cast<T*>(addComponent(std::make_unique<T>()));
+}
+
+}  // namespace binrun

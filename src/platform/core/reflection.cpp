@@ -1,0 +1,72 @@
+#include "platform/core/reflection.h"
+
+#include <cassert>
+
+namespace binrun {
+
+const char* argKindName(ArgKind kind) {
+    switch (kind) {
+        case ArgKind::None:
+            return "no argument";
+        case ArgKind::Int:
+            return "an int";
+        case ArgKind::Float:
+            return "a float";
+        case ArgKind::Bool:
+            return "a bool";
+        case ArgKind::String:
+            return "a string";
+        case ArgKind::Object:
+            return "an object";
+    }
+    return "?";
+}
+
+const FieldInfo* TypeInfo::field(std::string_view n) const {
+    for (const auto& f : fields)
+        if (f.name == n) return &f;
+    return nullptr;
+}
+
+const FieldInfo* TypeInfo::staticField(std::string_view n) const {
+    for (const auto& f : statics)
+        if (f.name == n) return &f;
+    return nullptr;
+}
+
+const OperationInfo* TypeInfo::operation(std::string_view n, ArgKind arg) const {
+    for (const auto& o : operations)
+        if (o.name == n && o.arg == arg) return &o;
+    return nullptr;
+}
+
+const OperationInfo* TypeInfo::anyOperation(std::string_view n) const {
+    if (const OperationInfo* o = operation(n, ArgKind::None)) return o;
+    for (const auto& o : operations)
+        if (o.name == n) return &o;
+    return nullptr;
+}
+
+TypeInfo& Registry::addInfo(const std::string& name, std::type_index type) {
+    assert(!byName_.count(name) && "type registered twice under the same name");
+    auto info = std::make_unique<TypeInfo>();
+    info->name = name;
+    info->cppType = type;
+    TypeInfo* raw = info.get();
+    types_.push_back(std::move(info));
+    byName_[name] = raw;
+    byType_[type] = raw;
+    return *raw;
+}
+
+const TypeInfo* Registry::find(std::string_view name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+const TypeInfo* Registry::find(std::type_index type) const {
+    auto it = byType_.find(type);
+    return it == byType_.end() ? nullptr : it->second;
+}
+
+}  // namespace binrun

@@ -1,0 +1,204 @@
+#include "platform/core/scene_file.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+
+namespace binrun {
+
+std::string SceneFile::read(const std::string& path, nlohmann::json& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return path + ": cannot open the scene file";
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    try {
+        out = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        // The parser gives a byte offset; turn it into line and column.
+        size_t line = 1, col = 1;
+        for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                col = 1;
+            } else {
+                ++col;
+            }
+        }
+        std::string what = e.what();
+        const size_t cut = what.find("parse error");
+        if (cut != std::string::npos) what = what.substr(cut);
+        return path + ":" + std::to_string(line) + ":" + std::to_string(col) + ": syntax error: " + what;
+    }
+    return "";
+}
+
+namespace {
+
+struct Builder {
+    Engine& engine;
+    const Registry& registry;
+    std::string label;
+    std::vector<GameObject*> roots;
+    LoadContext ctx;
+
+    std::string fail(const std::string& where, const std::string& what) {
+        return label + ": " + where + ": " + what;
+    }
+
+    static bool readVec3(const nlohmann::json& o, const char* key, glm::vec3& out, std::string& err) {
+        if (!o.contains(key)) return true;
+        LoadContext scratch;
+        err = Codec<glm::vec3>::load(o[key], out, scratch);
+        if (!err.empty()) err = std::string(key) + ": " + err;
+        return err.empty();
+    }
+
+    // Builds one object and its children; returns "" or the message.
+    std::string object(const nlohmann::json& o, GameObject* parent, const std::string& parentPath,
+                       GameObject*& built) {
+        if (!o.is_object())
+            return fail(parentPath.empty() ? "/" : parentPath, "an object must be a JSON object");
+        if (!o.contains("name") || !o["name"].is_string())
+            return fail(parentPath + "/?", "an object needs a \"name\" string");
+        const std::string name = o["name"].get<std::string>();
+        const std::string path = parentPath + "/" + name;
+        static const char* known[] = {"name",     "tag",      "layer", "active",     "keepAlive",
+                                      "position", "rotation", "scale", "components", "children"};
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            bool ok = false;
+            for (const char* k : known) ok = ok || it.key() == k;
+            if (!ok) return fail(path, "unknown key \"" + it.key() + "\"");
+        }
+        GameObject* g = engine.createDetached(name);
+        built = g;
+        if (parent) {
+            g->setParentDetached(parent);
+        } else {
+            roots.push_back(g);
+        }
+        if (o.contains("tag")) {
+            if (!o["tag"].is_string()) return fail(path, "tag: expected a string");
+            g->tag = o["tag"].get<std::string>();
+        }
+        if (o.contains("layer")) {
+            if (!o["layer"].is_number_integer() || o["layer"].get<int>() < 0 || o["layer"].get<int>() > 31)
+                return fail(path, "layer: expected an integer from 0 to 31");
+            g->layer = o["layer"].get<int>();
+        }
+        if (o.contains("active")) {
+            if (!o["active"].is_boolean()) return fail(path, "active: expected true or false");
+            g->setActiveDetached(o["active"].get<bool>());
+        }
+        if (o.contains("keepAlive")) {
+            if (!o["keepAlive"].is_boolean()) return fail(path, "keepAlive: expected true or false");
+            g->keepAlive = o["keepAlive"].get<bool>();
+        }
+        std::string err;
+        glm::vec3 euler{0};
+        if (!readVec3(o, "position", g->localPosition, err) || !readVec3(o, "rotation", euler, err) ||
+            !readVec3(o, "scale", g->localScale, err))
+            return fail(path, err);
+        g->localRotation = quatFromEulerDegrees(euler);
+
+        if (o.contains("components")) {
+            const auto& comps = o["components"];
+            if (!comps.is_array()) return fail(path, "components: expected an array");
+            for (const auto& c : comps) {
+                if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                    return fail(path, "a component needs a \"type\" string");
+                const std::string typeName = c["type"].get<std::string>();
+                const TypeInfo* type = registry.find(typeName);
+                if (!type || !type->create) return fail(path, "unknown component type \"" + typeName + "\"");
+                std::unique_ptr<Component> comp = type->create();
+                Component* raw = g->attachDetached(std::move(comp), type);
+                for (auto it = c.begin(); it != c.end(); ++it) {
+                    if (it.key() == "type") continue;
+                    if (it.key() == "enabled") {
+                        if (!it.value().is_boolean())
+                            return fail(path, typeName + ".enabled: expected true or false");
+                        raw->setEnabledDetached(it.value().get<bool>());
+                        continue;
+                    }
+                    const FieldInfo* f = type->field(it.key());
+                    if (!f) return fail(path, typeName + "." + it.key() + ": unknown field");
+                    ctx.location = path + ": " + typeName + "." + it.key();
+                    std::string e = f->load(raw, it.value(), ctx);
+                    if (!e.empty()) return fail(path, nestError(typeName + "." + it.key(), e));
+                }
+            }
+        }
+        if (o.contains("children")) {
+            const auto& kids = o["children"];
+            if (!kids.is_array()) return fail(path, "children: expected an array");
+            for (const auto& k : kids) {
+                GameObject* child = nullptr;
+                std::string e = object(k, g, path, child);
+                if (!e.empty()) return e;
+            }
+        }
+        return "";
+    }
+
+    GameObject* resolve(const std::string& path) {
+        if (path.empty() || path[0] != '/') return nullptr;
+        const size_t slash = path.find('/', 1);
+        const std::string first = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+        for (GameObject* r : roots) {
+            if (r->name != first) continue;
+            if (slash == std::string::npos) return r;
+            if (GameObject* o = r->findChild(path.substr(slash + 1))) return o;
+        }
+        return engine.findByPath(path);  // objects kept alive from earlier scenes
+    }
+};
+
+}  // namespace
+
+SceneBuild SceneFile::build(Engine& engine, const nlohmann::json& doc, const std::string& label) {
+    Builder b{engine, engine.registry(), label, {}, {}};
+    b.ctx.deferReferences = true;
+    b.ctx.resolve = [&b](const std::string& p) { return b.resolve(p); };
+    SceneBuild result;
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+        result.error = label + ": a scene file is an object with an \"objects\" array";
+        return result;
+    }
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "objects" && it.key() != "comment" && it.key() != "generator") {
+            result.error = label + ": unknown top-level key \"" + it.key() + "\"";
+            return result;
+        }
+    for (const auto& o : doc["objects"]) {
+        GameObject* built = nullptr;
+        result.error = b.object(o, nullptr, "", built);
+        if (!result.error.empty()) break;
+    }
+    if (result.error.empty()) {
+        for (auto& fix : b.ctx.pending) {
+            std::string e = fix();
+            if (!e.empty()) {
+                result.error = label + ": " + e;
+                break;
+            }
+        }
+    }
+    if (!result.error.empty()) {
+        for (GameObject* r : b.roots) engine.discardDetached(r);
+        return result;
+    }
+    result.roots = std::move(b.roots);
+    return result;
+}
+
+SceneBuild SceneFile::load(Engine& engine, const std::string& path) {
+    nlohmann::json doc;
+    SceneBuild result;
+    result.error = read(path, doc);
+    if (!result.error.empty()) return result;
+    return build(engine, doc, path);
+}
+
+}  // namespace binrun

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_world.h"
+
+using namespace binrun;
+using binrun::test::TestWorld;
+
+namespace {
+
+std::vector<std::string>* journal = nullptr;  // the test's record of callbacks
+
+struct Recorder : Component {
+    std::string label = "r";
+    int updates = 0;
+    void note(const char* what) {
+        if (journal) journal->push_back(label + "." + what);
+    }
+    void onAwake() override { note("awake"); }
+    void onEnable() override { note("enable"); }
+    void onStart() override { note("start"); }
+    void onFixedUpdate() override { note("fixed"); }
+    void onUpdate() override {
+        ++updates;
+        note("update");
+    }
+    void onLateUpdate() override { note("late"); }
+    void onDisable() override { note("disable"); }
+    void onDestroy() override { note("destroy"); }
+    void ping() { note("ping"); }
+    static void reflect(Reflect<Recorder>& r) {
+        r.field("label", &Recorder::label);
+        r.op("ping", &Recorder::ping);
+    }
+};
+
+void registerTypes(Registry& r) {
+    r.add<Recorder>("Recorder");
+}
+
+struct LifecycleTest : ::testing::Test {
+    void SetUp() override { journal = &log; }
+    void TearDown() override { journal = nullptr; }
+    std::vector<std::string> log;
+    TestWorld world{registerTypes};
+};
+
+TEST_F(LifecycleTest, FrameRunsCallbacksInDocumentedOrder) {
+    GameObject* o = world.engine->createObject("A");
+    o->addComponent<Recorder>();
+    EXPECT_EQ(log, (std::vector<std::string>{"r.awake", "r.enable"}));
+    log.clear();
+    // 1/60 s per frame: the second frame carries the first 0.02 s physics step.
+    world.frames(2);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"r.start", "r.update", "r.late", "r.fixed", "r.update", "r.late"}));
+}
+
+TEST_F(LifecycleTest, LateActivationCreatesThenAndStartsBeforeFirstUpdate) {
+    GameObject* parent = world.engine->createObject("P");
+    GameObject* child = world.engine->createObject("C", parent);
+    parent->setActive(false);
+    auto* r = child->addComponent<Recorder>();
+    EXPECT_TRUE(log.empty());
+    world.frames(1);
+    EXPECT_EQ(r->updates, 0);
+    parent->setActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"r.awake", "r.enable"}));
+    world.frames(1);
+    EXPECT_EQ(r->updates, 1);
+    parent->setActive(false);
+    EXPECT_EQ(log.back(), "r.disable");
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredAndHandlesReadNone) {
+    GameObject* o = world.engine->createObject("A");
+    world.engine->createObject("Child", o)->addComponent<Recorder>()->label = "child";
+    ObjectRef ref(o);
+    Ref<Recorder> childRef(o->child(0)->getComponent<Recorder>());
+    world.frames(1);
+    log.clear();
+    world.engine->destroy(o);
+    EXPECT_TRUE(ref);  // still there until the end of the frame
+    EXPECT_EQ(log, (std::vector<std::string>{"child.disable"}));
+    world.frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(log, (std::vector<std::string>{"child.disable", "child.destroy"}));
+    EXPECT_THROW(childRef->ping(), MissingReference);
+}
+
+TEST_F(LifecycleTest, DestroyedDuringPassIsSkippedAtOnce) {
+    struct Killer : Component {
+        Ref<Component> victim;
+        void onUpdate() override { engine().destroy(victim.get()); }
+    };
+    GameObject* a = world.engine->createObject("A");
+    GameObject* b = world.engine->createObject("B");
+    auto* k = a->addComponent<Killer>();
+    auto* r = b->addComponent<Recorder>();
+    k->victim = r;
+    world.frames(1);
+    EXPECT_EQ(r->updates, 0);
+}
+
+TEST_F(LifecycleTest, HandleFromEarlierEngineReadsNone) {
+    Ref<Recorder> stale;
+    {
+        TestWorld other{registerTypes};
+        stale = other.engine->createObject("X")->addComponent<Recorder>();
+        EXPECT_TRUE(stale);
+    }
+    world.engine->createObject("Y")->addComponent<Recorder>();
+    EXPECT_FALSE(stale);
+}
+
+TEST_F(LifecycleTest, MissingReferenceStopsOnlyThatCallback) {
+    struct Broken : Component {
+        ObjectRef target;
+        int after = 0;
+        void onUpdate() override {
+            target->setActive(false);  // required reference not set in the scene
+            ++after;
+        }
+    };
+    auto* b = world.engine->createObject("B")->addComponent<Broken>();
+    auto* r = world.engine->createObject("R")->addComponent<Recorder>();
+    world.frames(3);
+    EXPECT_EQ(b->after, 0);
+    EXPECT_EQ(r->updates, 3);
+    int lines = 0;
+    for (auto& l : world.log.lines()) lines += l.find("missing reference") != std::string::npos;
+    EXPECT_EQ(lines, 1);  // logged once, not every frame
+}
+
+TEST_F(LifecycleTest, FindSeesActiveObjectsOnly) {
+    GameObject* a = world.engine->createObject("Bin");
+    a->tag = "dustbin";
+    GameObject* b = world.engine->createObject("Bin2");
+    b->tag = "dustbin";
+    b->setActive(false);
+    EXPECT_EQ(world.engine->findAllWithTag("dustbin").size(), 1u);
+    EXPECT_EQ(world.engine->find("Bin2"), nullptr);
+    EXPECT_EQ(world.engine->findByPath("/Bin2"), b);
+    EXPECT_EQ(world.engine->findWithTag("Dustbin"), nullptr);  // tags are case-sensitive
+}
+
+TEST_F(LifecycleTest, InstantiateCopiesChildrenAndComponents) {
+    GameObject* a = world.engine->createObject("A");
+    a->addComponent<Recorder>()->label = "orig";
+    world.engine->createObject("Kid", a)->tag = "t";
+    log.clear();
+    GameObject* copy = world.engine->instantiate(*a);
+    ASSERT_EQ(copy->childCount(), 1u);
+    EXPECT_EQ(copy->child(0)->tag, "t");
+    auto* r = copy->getComponent<Recorder>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->label, "orig");
+    EXPECT_NE(r, a->getComponent<Recorder>());
+    EXPECT_EQ(log, (std::vector<std::string>{"orig.awake", "orig.enable"}));
+}
+
+}  // namespace
