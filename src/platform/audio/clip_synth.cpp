@@ -1,0 +1,259 @@
+#include "platform/audio/clip_synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace binrun {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kRate = ClipSynth::kSampleRate;
+
+double midiToHz(int note) {
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
+
+// A fixed-seed noise source so every build makes the same hiss and ticks.
+struct Noise {
+    uint32_t state = 0x9E3779B9u;
+    float next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return float(state) / 2147483648.0f - 1.0f;
+    }
+};
+
+enum class Timbre { Bell, Flute, Pluck, Bass };
+
+// One harmonic-rich note added into `out`. With `wrap` the tail that runs past the end comes back in
+// at the start, so a tune rendered this way loops with no seam.
+void addNote(std::vector<float>& out, std::size_t start, double seconds, double hz, float amp, Timbre timbre,
+             bool wrap = false) {
+    const double release = 0.06;
+    const double attack = timbre == Timbre::Bell ? 0.002 : 0.008;
+    const double decay = timbre == Timbre::Bell ? 0.35 : timbre == Timbre::Pluck ? 0.22 : 0.6;
+    auto length = std::size_t((seconds + release) * kRate);
+    for (std::size_t i = 0; i < length; ++i) {
+        std::size_t at = start + i;
+        if (at >= out.size()) {
+            if (!wrap) break;
+            at %= out.size();
+        }
+        double t = double(i) / kRate;
+        double env = std::min(1.0, t / attack) * std::exp(-t / decay);
+        if (t > seconds) env *= std::max(0.0, 1.0 - (t - seconds) / release);
+        double p = 2.0 * kPi * hz * t;
+        double s = 0.0;
+        switch (timbre) {
+            case Timbre::Bell:  // inharmonic partials ring bright and fade fast
+                s = std::sin(p) + 0.4 * std::sin(2.76 * p) * std::exp(-t / 0.08) +
+                    0.2 * std::sin(5.4 * p) * std::exp(-t / 0.04);
+                break;
+            case Timbre::Flute:
+                s = std::sin(p) + 0.25 * std::sin(2.0 * p) + 0.08 * std::sin(3.0 * p);
+                break;
+            case Timbre::Pluck:
+                s = std::sin(p) + 0.5 * std::sin(2.0 * p) * std::exp(-t / 0.05) +
+                    0.25 * std::sin(3.0 * p) * std::exp(-t / 0.03);
+                break;
+            case Timbre::Bass:  // soft triangle-like: odd harmonics falling off fast
+                s = std::sin(p) + 0.11 * std::sin(3.0 * p) + 0.04 * std::sin(5.0 * p);
+                break;
+        }
+        out[at] += float(amp * env * s);
+    }
+}
+
+void normalise(std::vector<float>& samples, float peak) {
+    float top = 0.0f;
+    for (float s : samples) top = std::max(top, std::abs(s));
+    if (top > 0.0f)
+        for (float& s : samples) s *= peak / top;
+}
+
+AudioClip clip(std::string_view name, std::vector<float> samples) {
+    return AudioClip{std::string(name), kRate, 1, std::move(samples)};
+}
+
+std::vector<float> silence(double seconds) {
+    return std::vector<float>(std::size_t(seconds * kRate), 0.0f);
+}
+
+std::size_t at(double seconds) {
+    return std::size_t(seconds * kRate);
+}
+
+AudioClip makeClick() {
+    std::vector<float> s = silence(0.05);
+    Noise noise;
+    float low = 0.0f;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        double t = double(i) / kRate;
+        low += 0.25f * (noise.next() - low);  // softened noise: a tap, not a crack
+        double body = std::sin(2.0 * kPi * 1400.0 * t) * std::exp(-t / 0.004);
+        double thump = std::sin(2.0 * kPi * 380.0 * t) * std::exp(-t / 0.010);
+        s[i] = float(0.35 * body + 0.3 * thump + 0.25 * low * std::exp(-t / 0.003));
+    }
+    normalise(s, 0.45f);
+    return clip("click", std::move(s));
+}
+
+AudioClip makePickup() {
+    std::vector<float> s = silence(0.75);
+    addNote(s, 0, 0.08, midiToHz(83), 0.6f, Timbre::Bell);        // B5
+    addNote(s, at(0.08), 0.5, midiToHz(88), 0.7f, Timbre::Bell);  // E6
+    normalise(s, 0.6f);
+    return clip("pickup", std::move(s));
+}
+
+AudioClip makeJingle(std::string_view name, const std::vector<int>& notes, double step, double last) {
+    std::vector<float> s = silence(step * double(notes.size() - 1) + last + 0.4);
+    for (std::size_t k = 0; k < notes.size(); ++k) {
+        bool final = k + 1 == notes.size();
+        addNote(s, at(step * double(k)), final ? last : step * 0.9, midiToHz(notes[k]), 0.5f, Timbre::Pluck);
+        if (final) addNote(s, at(step * double(k)), last, midiToHz(notes[k] - 12), 0.3f, Timbre::Bass);
+    }
+    normalise(s, 0.6f);
+    return clip(name, std::move(s));
+}
+
+AudioClip makeExtraTime() {
+    std::vector<float> s = silence(0.16);
+    double phase = 0.0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        double t = double(i) / kRate;
+        double hz = 900.0 + 900.0 * (t / 0.16);  // rising sweep
+        phase += 2.0 * kPi * hz / kRate;
+        double env = std::min(1.0, t / 0.005) * std::min(1.0, (0.16 - t) / 0.03);
+        s[i] = float(env * (std::sin(phase) + 0.2 * std::sin(2.0 * phase)));
+    }
+    normalise(s, 0.5f);
+    return clip("extra_time", std::move(s));
+}
+
+AudioClip makeHiss() {
+    const double seconds = 0.9;
+    std::vector<float> s = silence(seconds);
+    Noise noise;
+    float low = 0.0f, prev = 0.0f;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        double t = double(i) / kRate;
+        // Band-limited noise whose band slides down as the pressure drops.
+        float cutoff = float(0.55 - 0.35 * t / seconds);
+        low += cutoff * (noise.next() - low);
+        float band = low - prev;
+        prev = low;
+        double env = std::min(1.0, t / 0.03) * (t < 0.6 ? 1.0 : std::max(0.0, 1.0 - (t - 0.6) / 0.3));
+        s[i] = float(env * (0.7 * band + 0.3 * low));
+    }
+    normalise(s, 0.4f);
+    return clip("hiss", std::move(s));
+}
+
+AudioClip makeEngine() {
+    // Every partial is a whole number of hertz, so one second holds whole cycles of all of them and
+    // the clip loops with no seam. 201 Hz against 200 Hz gives the hum a slow 1 Hz throb.
+    std::vector<float> s = silence(1.0);
+    const double partials[][2] = {{50, 1.0}, {100, 0.6}, {150, 0.35}, {200, 0.25}, {201, 0.15}, {300, 0.1}};
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        double t = double(i) / kRate;
+        double v = 0.0;
+        for (const auto& p : partials) v += p[1] * std::sin(2.0 * kPi * p[0] * t);
+        v *= 0.8 + 0.2 * std::sin(2.0 * kPi * 25.0 * t);  // cylinder firing
+        s[i] = float(v);
+    }
+    normalise(s, 0.5f);
+    return clip("engine", std::move(s));
+}
+
+struct Note {
+    int midi;
+    int start;   // in eighths from the start of the tune
+    int length;  // in eighths
+};
+
+// Four bars of 4/4 over C, Am, F, G; rendered on a loop so the last notes ring into the first.
+AudioClip makeTune(std::string_view name, double bpm, const std::vector<Note>& melody,
+                   const std::vector<Note>& bass, bool ticks) {
+    const auto eighth = std::size_t(std::lround(30.0 / bpm * kRate));
+    std::vector<float> s(eighth * 32, 0.0f);
+    const double eighthSeconds = double(eighth) / kRate;
+    for (const Note& n : melody)
+        addNote(s, eighth * n.start, eighthSeconds * n.length * 0.9, midiToHz(n.midi), 0.28f, Timbre::Flute,
+                true);
+    for (const Note& n : bass)
+        addNote(s, eighth * n.start, eighthSeconds * n.length * 0.8, midiToHz(n.midi), 0.32f, Timbre::Bass,
+                true);
+    if (ticks) {
+        Noise noise;
+        for (int k = 1; k < 32; k += 2) {  // off-beat ticks
+            for (std::size_t i = 0; i < std::size_t(0.03 * kRate); ++i) {
+                double t = double(i) / kRate;
+                s[eighth * k + i] += float(0.06 * noise.next() * std::exp(-t / 0.006));
+            }
+        }
+    }
+    normalise(s, 0.7f);
+    return clip(name, std::move(s));
+}
+
+// Root notes of the four bars (C3, A2, F2, G2).
+constexpr int kRoots[4] = {48, 45, 41, 43};
+
+AudioClip makeMenuMusic() {
+    std::vector<Note> melody = {
+        {72, 0, 2},  {76, 2, 2},  {79, 4, 2},  {76, 6, 2},   // C: C5 E5 G5 E5
+        {81, 8, 2},  {79, 10, 2}, {76, 12, 4},               // Am: A5 G5 E5
+        {77, 16, 2}, {81, 18, 2}, {79, 20, 2}, {77, 22, 2},  // F: F5 A5 G5 F5
+        {76, 24, 2}, {74, 26, 2}, {67, 28, 2}, {71, 30, 2},  // G: E5 D5 G4 B4, back to C5
+    };
+    std::vector<Note> bass;
+    for (int bar = 0; bar < 4; ++bar) {
+        bass.push_back({kRoots[bar], bar * 8, 4});
+        bass.push_back({kRoots[bar] + 7, bar * 8 + 4, 4});  // the fifth on beat three
+    }
+    return makeTune("menu_music", 100.0, melody, bass, false);
+}
+
+AudioClip makeRunMusic() {
+    const int bars[4][8] = {
+        {79, 76, 79, 84, 79, 76, 72, 76},  // C
+        {81, 76, 81, 84, 81, 76, 72, 76},  // Am
+        {77, 81, 84, 81, 77, 81, 84, 86},  // F
+        {83, 79, 74, 79, 83, 86, 83, 79},  // G
+    };
+    std::vector<Note> melody, bass;
+    for (int bar = 0; bar < 4; ++bar) {
+        for (int k = 0; k < 8; ++k) {
+            melody.push_back({bars[bar][k], bar * 8 + k, 1});
+            bass.push_back({kRoots[bar] + (k % 2 ? 12 : 0), bar * 8 + k, 1});  // root and octave bounce
+        }
+    }
+    return makeTune("run_music", 132.0, melody, bass, true);
+}
+
+}  // namespace
+
+const std::vector<std::string_view>& ClipSynth::names() {
+    static const std::vector<std::string_view> kNames = {
+        "click", "pickup", "fail", "pass", "extra_time", "hiss", "engine", "menu_music", "run_music"};
+    return kNames;
+}
+
+std::optional<AudioClip> ClipSynth::make(std::string_view name) {
+    if (name == "click") return makeClick();
+    if (name == "pickup") return makePickup();
+    if (name == "fail") return makeJingle("fail", {67, 66, 65, 64}, 0.22, 0.7);  // G4 F#4 F4 E4, sliding down
+    if (name == "pass") return makeJingle("pass", {60, 64, 67, 72}, 0.12, 0.7);  // C4 E4 G4 C5
+    if (name == "extra_time") return makeExtraTime();
+    if (name == "hiss") return makeHiss();
+    if (name == "engine") return makeEngine();
+    if (name == "menu_music") return makeMenuMusic();
+    if (name == "run_music") return makeRunMusic();
+    return std::nullopt;
+}
+
+}  // namespace binrun

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/audio_clip.h"
+
+namespace binrun {
+
+// The game's short sounds, synthesised in code (mono, 44.1 kHz, peak below 1). The same name always
+// gives the same samples. Names:
+//   "click"       soft button click                "pickup"      bright two-note chime
+//   "fail"        descending jingle                "pass"        rising jingle
+//   "extra_time"  upward blip                      "hiss"        hydraulic hiss of the pickup arm
+//   "engine"      1 s engine hum, loops seamlessly; the caller varies its pitch with speed
+//   "menu_music"  cheerful 4-bar tune, loops seamlessly (melody and bass)
+//   "run_music"   quicker 4-bar tune for the run, loops seamlessly (melody, bass, light ticks)
+class ClipSynth {
+  public:
+    static constexpr int kSampleRate = 44100;
+
+    static const std::vector<std::string_view>& names();
+    // The named clip, or nothing for a name not in names().
+    static std::optional<AudioClip> make(std::string_view name);
+};
+
+}  // namespace binrun
