@@ -279,17 +279,28 @@ TEST_F(ProgressStoreTest, FolderThatCannotBeMadeFallsBackToMemory) {
     EXPECT_THAT(onFolder.problem(), HasSubstr("is not a regular file"));
 }
 
-TEST_F(ProgressStoreTest, ReadOnlyFileFallsBackToMemory) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root can write any file";
-    ProgressStore::open(file().string()).set("CASH", 3);
-    fs::permissions(file(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const std::string before = readBytes(file());
-    ProgressStore store = ProgressStore::open(file().string());
-    EXPECT_FALSE(store.persistent());
-    EXPECT_THAT(store.problem(), HasSubstr(file().string()));
-    store.set("CASH", 4);
-    EXPECT_EQ(store.get("CASH"), 4);
-    EXPECT_EQ(readBytes(file()), before);
+TEST_F(ProgressStoreTest, ReadOnlyFileOrFolderFallsBackToMemory) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root can write anywhere";
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const auto readOnlyFolder =
+        readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    ProgressStore::open(file("locked file.db").string()).set("CASH", 3);
+    fs::permissions(file("locked file.db"), readOnly);
+    fs::create_directory(file("locked folder"));
+    ProgressStore::open(file("locked folder/old.db").string()).set("CASH", 3);
+    fs::permissions(file("locked folder"), readOnlyFolder);
+
+    for (const char* name : {"locked file.db", "locked folder/old.db", "locked folder/new.db"}) {
+        SCOPED_TRACE(name);
+        const std::string before = readBytes(file(name));
+        ProgressStore store = ProgressStore::open(file(name).string());
+        EXPECT_FALSE(store.persistent());
+        EXPECT_THAT(store.problem(), HasSubstr("progress record \"" + file(name).string() + "\" "));
+        store.set("CASH", 4);
+        EXPECT_EQ(store.get("CASH"), 4);
+        EXPECT_TRUE(readBytes(file(name)) == before) << "the file was changed";
+    }
+    fs::permissions(file("locked folder"), fs::perms::owner_all);
 }
 
 TEST_F(ProgressStoreTest, RemovedFileKeepsEveryValueInMemory) {
