@@ -1,0 +1,101 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace binrun {
+
+// The player's progress record: 32-bit signed integers by string key, kept in one SQLite file.
+//
+// Durability: every set() is its own committed transaction (WAL journal, synchronous=FULL) before it
+// returns, so a value whose write returned survives a killed process and a power cut.
+//
+// Fallback: the store never throws and never crashes the game over its file. When the file cannot be
+// used (folder cannot be made or written, not a database, damaged, written by a newer version of the
+// game, a "progress" table of another shape, a database of something else), open() leaves the file
+// exactly as it was and returns an in-memory store; problem() then names the file and what is wrong.
+// When a write fails while the game runs (disk full, file removed), the value is kept in memory so the
+// game goes on, and problem() says what was lost; values kept in memory are written again after the
+// next write that succeeds. problem() holds the latest problem until another one replaces it; the
+// store does not log, its owner logs problem() when it changes.
+//
+// Keys and values always reach SQL as bound parameters.
+//
+// Thread: main loop only. Move-only; the destructor closes the file.
+class ProgressStore {
+  public:
+    // Opens or creates the record at `path`, creating its folder if missing. A new, 0-byte or empty
+    // database file is initialised; any other file is inspected read-only first and left untouched
+    // unless it is a valid progress record.
+    static ProgressStore open(const std::string& path);
+    // A record that lives only as long as the store (tests, and the fallback when the file is unusable).
+    static ProgressStore inMemory();
+
+    ProgressStore(ProgressStore&& other) noexcept;
+    ProgressStore& operator=(ProgressStore&& other) noexcept;
+    ProgressStore(const ProgressStore&) = delete;
+    ProgressStore& operator=(const ProgressStore&) = delete;
+    ~ProgressStore();
+
+    // The stored value, 0 for a key never written.
+    int get(std::string_view key) const;
+    // Stores the value; committed to disk before it returns (or kept in memory, see problem()).
+    void set(std::string_view key, int value);
+    bool has(std::string_view key) const;
+
+    // True while values are written to a file.
+    bool persistent() const { return db_ != nullptr; }
+    // The latest problem with the file, ready to log; empty when all is well.
+    const std::string& problem() const { return problem_; }
+    // Releases the file. The store keeps every value it held and goes on in memory only.
+    // Calling it again does nothing.
+    void close();
+
+    // The file of the record ("" for an in-memory store).
+    const std::string& path() const { return path_; }
+
+    // SQLite's own schema number for this record's layout (PRAGMA user_version).
+    static constexpr int kSchemaVersion = 1;
+
+  private:
+    struct DbCloser {
+        void operator()(sqlite3* db) const;
+    };
+    struct StatementFinalizer {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    using Db = std::unique_ptr<sqlite3, DbCloser>;
+    using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+    ProgressStore() = default;
+
+    std::string openFile();
+    bool readFromDb(std::string_view key, int* value) const;
+    bool writeToDb(std::string_view key, int value);
+    void saveUnsaved();
+    bool fileStillThere() const;
+    void copyDbIntoMemory();
+    void releaseDb();
+
+    std::string path_;
+    // Values that live only in memory: all of them for an in-memory store, and for a file store the ones
+    // whose write failed (they win over what the file says).
+    std::map<std::string, int, std::less<>> memory_;
+    mutable std::string problem_;  // reads report problems too
+    // Declared before the statements so that the statements are finalized first.
+    Db db_;
+    Statement select_;
+    Statement upsert_;
+    // Identity of the file at open, to notice when it is removed or replaced under the game.
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+};
+
+}  // namespace binrun
