@@ -26,6 +26,7 @@ class Device {
   public:
     RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
     std::string packageId = "org.binrun.game";
+    std::string storeHost = "play.google.com";  // the store's web host (a setting)
 
     // Opens a web address. Only https addresses are ever handed to the opener; others are refused.
     // Without an opener (headless) the address is only recorded. Returns whether it was accepted.

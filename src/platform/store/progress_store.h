@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/key_value_store.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -29,7 +31,7 @@ namespace binrun {
 // Keys and values always reach SQL as bound parameters.
 //
 // Thread: main loop only. Move-only; the destructor closes the file.
-class ProgressStore {
+class ProgressStore final : public KeyValueStore {
   public:
     // Opens or creates the record at `path`, creating its folder if missing. A new, 0-byte or empty
     // database file is initialised; any other file is inspected read-only first and left untouched
@@ -45,10 +47,10 @@ class ProgressStore {
     ~ProgressStore();
 
     // The stored value, 0 for a key never written.
-    int get(std::string_view key) const;
+    int get(std::string_view key) const override;
     // Stores the value; committed to disk before it returns (or kept in memory, see problem()).
-    void set(std::string_view key, int value);
-    bool has(std::string_view key) const;
+    void set(std::string_view key, int value) override;
+    bool has(std::string_view key) const override;
 
     // True while values are written to a file.
     bool persistent() const { return db_ != nullptr; }

@@ -1,0 +1,68 @@
+#pragma once
+// The developer console: one command a line, one JSON answer a line.
+//
+//   {"cmd": "prefs CASH", "value": 120, "ms": 0.01}
+//   {"cmd": "frobnicate", "error": "unknown command \"frobnicate\"", "ms": 0.0}
+//
+// Arguments are separated by spaces; "double quotes" keep spaces inside one argument. A bad command
+// is an error answer, never a crash. Layers add their own commands with add().
+
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace binrun {
+
+class GameApp;
+using json = nlohmann::json;
+
+struct ConsoleArgs {
+    std::vector<std::string> words;       // after the command name
+    std::string rest(size_t from) const;  // the words from `from` on, joined by single spaces
+    std::string raw;                      // the line after the command name, as typed
+};
+
+// A command's result: a value, or an error message.
+struct ConsoleResult {
+    json value;
+    std::string error;
+    static ConsoleResult fail(std::string message) { return {json(), std::move(message)}; }
+};
+
+class Console {
+  public:
+    using Handler = std::function<ConsoleResult(const ConsoleArgs&)>;
+
+    explicit Console(GameApp& app);
+
+    void add(const std::string& name, const std::string& usage, Handler handler);
+    // Runs one line; empty lines and # comments give no answer (nullopt-like: an empty json).
+    json run(const std::string& line);
+    // Runs a whole script (a file, or "-" for standard input), writing answers to `out`.
+    // Returns the number of failed commands.
+    int runScript(std::istream& in, std::ostream& out);
+    bool quitRequested() const { return quit_; }
+    void requestQuit() { quit_ = true; }
+
+    GameApp& app() { return app_; }
+    json help() const;
+
+    static std::vector<std::string> split(const std::string& text);
+
+  private:
+    struct Command {
+        std::string usage;
+        Handler handler;
+    };
+    void addCoreCommands();
+    GameApp& app_;
+    std::map<std::string, Command> commands_;
+    bool quit_ = false;
+};
+
+// Adds the commands of the layers and the game (defined where those live).
+void addConsoleCommands(Console& console);
+
+}  // namespace binrun

@@ -1,0 +1,78 @@
+#include "app/game_app.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/component_registry.h"
+#include "app/engine_setup.h"
+
+namespace binrun {
+
+namespace fs = std::filesystem;
+
+std::string GameApp::defaultDataDir() {
+    if (const char* d = std::getenv("BINRUN_DATA_DIR"); d && *d) return d;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/binrun";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/binrun";
+    return "./binrun-data";
+}
+
+std::string GameApp::defaultScenesDir() {
+    if (fs::exists("scenes/build.json")) return "scenes";
+    return std::string(BINRUN_SOURCE_DIR) + "/scenes";
+}
+
+GameApp::GameApp(const AppOptions& options)
+    : options_(options), dataDir_(options.dataDir.empty() ? defaultDataDir() : options.dataDir) {
+    registerAllTypes(registry_);
+    std::error_code ec;
+    fs::create_directories(dataDir_, ec);
+    Log::Options lo;
+    lo.toStderr = options.logToStderr;
+    if (!options.memoryStore) lo.filePath = dataDir_ + "/binrun.log";
+    log_ = std::make_unique<Log>(lo);
+    store_ = options.memoryStore ? ProgressStore::inMemory() : ProgressStore::open(dataDir_ + "/progress.db");
+    if (!store_.problem().empty()) log_->line(store_.problem());
+
+    engine_ = std::make_unique<Engine>(registry_, *log_);
+    engine_->setStore(&store_);
+    if (options.seed) engine_->random().setSeed(*options.seed);
+    if (!options.platform.empty()) {
+        RuntimePlatform p;
+        if (platformFromName(options.platform, p))
+            engine_->device().platform = p;
+        else
+            log_->line("unknown platform \"" + options.platform + "\"; running as LinuxPlayer");
+    }
+    engine_->scenes().setFolder(options.scenesDir.empty() ? defaultScenesDir() : options.scenesDir);
+    if (std::string err = engine_->scenes().readBuildList(); !err.empty()) log_->line(err);
+    setUpEngineSystems(*this);
+}
+
+GameApp::~GameApp() {
+    engine_.reset();
+    close();
+}
+
+void GameApp::frame(double dt) {
+    engine_->frame(dt);
+}
+
+std::string GameApp::loadScene(int buildIndex, int maxFrames) {
+    const int before = engine_->scenes().loadsDone();
+    engine_->scenes().loadScene(buildIndex);
+    for (int i = 0; i < maxFrames; ++i) {
+        frame();
+        if (engine_->scenes().requested()) continue;
+        if (engine_->scenes().loadsDone() == before) return engine_->scenes().lastError();
+        if (engine_->scenes().activeIndex() == buildIndex) return "";
+    }
+    return "scene " + std::to_string(buildIndex) + " did not become active within " +
+           std::to_string(maxFrames) + " frames";
+}
+
+void GameApp::close() {
+    store_.close();
+}
+
+}  // namespace binrun

@@ -1,0 +1,3 @@
+#include "app/component_registry.h"
+
+void registerMenuTypes(binrun::Registry&) {}
