@@ -1,0 +1,100 @@
+#include "platform/audio/audio_host.h"
+
+#include "platform/audio/audio_listener.h"
+#include "platform/audio/audio_refs.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/clip_synth.h"
+#include "platform/audio/wav_file.h"
+#include "platform/core/engine.h"
+
+namespace binrun {
+
+AudioHost::AudioHost(std::unique_ptr<AudioBackend> backend, std::string assetsDir)
+    : audio_(std::move(backend)), assetsDir_(std::move(assetsDir)) {
+    AudioMixer main("MainMixer");
+    main.exposeParameter("vM", main.addGroup("Music"));
+    main.exposeParameter("vFX", main.addGroup("SFX"));
+    audio_.addMixer(std::move(main));
+}
+
+AudioClipId AudioHost::clip(const std::string& name) {
+    if (name.empty()) return {};
+    auto it = clips_.find(name);
+    if (it != clips_.end()) return it->second;
+    AudioClipId id;
+    if (std::optional<AudioClip> made = ClipSynth::make(name)) {
+        id = audio_.addClip(std::move(*made));
+    } else if (!assetsDir_.empty()) {
+        AudioClipResult r = loadWav(assetsDir_ + "/audio/" + name + ".wav");
+        if (r.clip) {
+            r.clip->name = name;
+            id = audio_.addClip(std::move(*r.clip));
+        } else if (Engine* e = Engine::current()) {
+            e->log().line("audio clip \"" + name + "\": " + r.error);
+        }
+    }
+    clips_[name] = id;  // remembered either way: a missing clip is reported once
+    return id;
+}
+
+AudioMixer* AudioHost::mixer(const std::string& name) {
+    AudioMixerId id = audio_.findMixer(name);
+    if (!id.valid()) {
+        AudioMixer m(name);
+        m.exposeParameter("Master", AudioMixer::kRootGroup);
+        id = audio_.addMixer(std::move(m));
+    }
+    return audio_.mixer(id);
+}
+
+std::optional<AudioMixerGroupRef> AudioHost::group(const std::string& spec) {
+    if (spec.empty()) return std::nullopt;
+    const size_t slash = spec.find('/');
+    const std::string mixerName = spec.substr(0, slash);
+    mixer(mixerName);
+    if (slash == std::string::npos)
+        return AudioMixerGroupRef{audio_.findMixer(mixerName), AudioMixer::kRootGroup};
+    return audio_.findGroup(mixerName, spec.substr(slash + 1));
+}
+
+void AudioHost::draw(Engine& engine) {
+    GameObject* ear = nullptr;
+    if (auto* l = engine.findObjectOfType<AudioListener>()) ear = &l->gameObject();
+    if (ear) audio_.setListenerPose(ear->position(), ear->forward(), ear->up());
+    for (AudioSource* s : engine.findObjectsOfType<AudioSource>()) s->syncPosition();
+    audio_.update(engine.time().unscaledDeltaTime);
+}
+
+namespace {
+AudioHost* host() {
+    Engine* e = Engine::current();
+    return e ? e->system<AudioHost>() : nullptr;
+}
+}  // namespace
+
+bool AudioMixerRef::setFloat(const std::string& parameter, float db) const {
+    AudioHost* h = host();
+    AudioMixer* m = h && !name.empty() ? h->mixer(name) : nullptr;
+    return m && m->setFloat(parameter, db);
+}
+
+std::optional<float> AudioMixerRef::getFloat(const std::string& parameter) const {
+    AudioHost* h = host();
+    AudioMixer* m = h && !name.empty() ? h->mixer(name) : nullptr;
+    return m ? m->getFloat(parameter) : std::nullopt;
+}
+
+std::string loadAssetName(const json& v, std::string& out, const char* what) {
+    if (v.is_null()) {
+        out.clear();
+        return "";
+    }
+    if (!v.is_string()) return std::string("expected ") + what + ", got " + jsonTypeName(v);
+    const std::string n = v.get<std::string>();
+    if (n.find("..") != std::string::npos || (!n.empty() && n[0] == '/'))
+        return std::string("an asset name stays inside assets/: \"") + n + "\"";
+    out = n;
+    return "";
+}
+
+}  // namespace binrun

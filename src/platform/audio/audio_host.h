@@ -1,0 +1,45 @@
+#pragma once
+// AudioHost: the engine system that owns the game's AudioSystem, its clips by name and its mixers.
+//
+// Mixers live for the whole run (their settings carry across scene loads): "MainMixer" exposes "vM"
+// (its "Music" group) and "vFX" (its "SFX" group); any other mixer a scene names is created on first
+// use with one exposed parameter "Master" on its root group. Clips by name are synthesised
+// (ClipSynth) or read from assets/audio/NAME.wav, once. Each frame's draw hook moves the listener to
+// the AudioListener (or the main camera) and advances the sounds in real time.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/audio/audio_ids.h"
+#include "platform/audio/audio_system.h"
+#include "platform/core/engine_system.h"
+
+namespace binrun {
+
+class Log;
+
+class AudioHost : public EngineSystem {
+  public:
+    explicit AudioHost(std::unique_ptr<AudioBackend> backend = nullptr, std::string assetsDir = "");
+    AudioSystem& audio() { return audio_; }
+
+    // The clip of that name, made or loaded on first use; invalid (and logged once) when unknown.
+    AudioClipId clip(const std::string& name);
+    AudioMixer* mixer(const std::string& name);  // created on first use as described above
+    // "Mixer/Group" or "Mixer" (its root group). None when empty.
+    std::optional<AudioMixerGroupRef> group(const std::string& mixerSlashGroup);
+
+    void setListenerVolume(float v) { audio_.setListenerVolume(v); }
+    float listenerVolume() const { return audio_.listenerVolume(); }
+
+    void draw(Engine& engine) override;
+
+  private:
+    AudioSystem audio_;
+    std::string assetsDir_;
+    std::map<std::string, AudioClipId> clips_;
+};
+
+}  // namespace binrun

@@ -1,0 +1,19 @@
+#include "platform/audio/audio_listener.h"
+
+#include "platform/audio/audio_host.h"
+#include "platform/core/engine.h"
+
+namespace binrun {
+
+float AudioListener::volume() {
+    Engine* e = Engine::current();
+    AudioHost* h = e ? e->system<AudioHost>() : nullptr;
+    return h ? h->listenerVolume() : 1.0f;
+}
+
+void AudioListener::setVolume(float v) {
+    Engine* e = Engine::current();
+    if (AudioHost* h = e ? e->system<AudioHost>() : nullptr) h->setListenerVolume(v);
+}
+
+}  // namespace binrun

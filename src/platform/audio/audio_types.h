@@ -1,0 +1,6 @@
+#pragma once
+#include "platform/core/reflection.h"
+
+namespace binrun {
+void registerAudioTypes(Registry& r);
+}
