@@ -566,21 +566,19 @@ void Engine::runDelayedCalls() {
     // Due calls in the order they are due (then the order they were made); calls made by a call
     // that runs now wait for the next frame.
     std::vector<DelayedCall> due;
-    for (auto it = invokes_.begin(); it != invokes_.end();) {
-        if (!it->target) {
-            it = invokes_.erase(it);
-        } else if (time_.time >= it->due) {
-            due.push_back(*it);
-            if (it->rate > 0) {
-                it->due += it->rate;
-                ++it;
-            } else {
-                it = invokes_.erase(it);
-            }
-        } else {
-            ++it;
+    size_t kept = 0;
+    for (size_t i = 0; i < invokes_.size(); ++i) {
+        DelayedCall& d = invokes_[i];
+        if (!d.target) continue;
+        if (time_.time >= d.due) {
+            due.push_back(d);
+            if (d.rate <= 0) continue;
+            d.due += d.rate;
         }
+        if (kept != i) invokes_[kept] = std::move(d);
+        ++kept;
     }
+    invokes_.resize(kept);
     std::stable_sort(due.begin(), due.end(), [](const DelayedCall& a, const DelayedCall& b) {
         return a.due != b.due ? a.due < b.due : a.order < b.order;
     });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -103,8 +104,10 @@ TEST_F(LifecycleTest, DestroyedDuringPassIsSkippedAtOnce) {
     auto* k = a->addComponent<Killer>();
     auto* r = b->addComponent<Recorder>();
     k->victim = r;
+    log.clear();
     world.frames(1);
-    EXPECT_EQ(r->updates, 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "r.update"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "r.destroy"), 1);
 }
 
 TEST_F(LifecycleTest, HandleFromEarlierEngineReadsNone) {

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "support/test_world.h"
+
+using namespace binrun;
+using binrun::test::TestWorld;
+
+namespace {
+
+void expectNear(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(TransformTest, AxesFollowTheEditorConvention) {
+    TestWorld w;
+    GameObject* o = w.engine->createObject("O");
+    expectNear(o->forward(), {0, 0, 1});
+    expectNear(o->right(), {1, 0, 0});
+    o->setEulerAngles({0, 90, 0});  // a right turn seen from above
+    expectNear(o->forward(), {1, 0, 0});
+    expectNear(o->right(), {0, 0, -1});
+}
+
+TEST(TransformTest, EulerAnglesComeBackInZeroTo360) {
+    TestWorld w;
+    GameObject* o = w.engine->createObject("O");
+    const glm::vec3 cases[][2] = {
+        {{0, 0, 0}, {0, 0, 0}},       {{0, 360, 0}, {0, 0, 0}},   {{0, -90, 0}, {0, 270, 0}},
+        {{30, 45, 10}, {30, 45, 10}}, {{-10, 0, 0}, {350, 0, 0}}, {{0, 720.5f, 0}, {0, 0.5f, 0}},
+    };
+    for (const auto& c : cases) {
+        o->setEulerAngles(c[0]);
+        expectNear(o->eulerAngles(), c[1], 2e-3f);
+    }
+}
+
+TEST(TransformTest, ChildrenFollowParentAndKeepOrder) {
+    TestWorld w;
+    GameObject* p = w.engine->createObject("P");
+    GameObject* a = w.engine->createObject("A", p);
+    GameObject* b = w.engine->createObject("B", p);
+    a->localPosition = {0, 0, 2};
+    p->setPosition({10, 0, 0});
+    p->setEulerAngles({0, 90, 0});
+    p->localScale = {2, 2, 2};
+    expectNear(a->position(), {14, 0, 0});
+    EXPECT_EQ(p->child(0), a);
+    EXPECT_EQ(p->child(1), b);
+    EXPECT_EQ(a->path(), "/P/A");
+    // Re-parenting keeps the world pose.
+    a->setParent(nullptr);
+    expectNear(a->position(), {14, 0, 0});
+    EXPECT_EQ(p->childCount(), 1u);
+    a->setPosition({1, 2, 3});
+    expectNear(p->inverseTransformPoint(p->transformPoint({1, 2, 3})), {1, 2, 3});
+}
+
+TEST(TransformTest, LookAtPointsForwardAtTheTarget) {
+    TestWorld w;
+    GameObject* o = w.engine->createObject("O");
+    o->setPosition({1, 0, 1});
+    o->lookAt({1, 0, -5});
+    expectNear(o->forward(), {0, 0, -1});
+    expectNear(o->up(), {0, 1, 0});
+}
+
+}  // namespace
