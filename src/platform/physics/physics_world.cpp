@@ -1,0 +1,931 @@
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <limits>
+
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
+
+#include "platform/physics/physics_world_internal.h"
+#include "platform/physics/precise_ray_test.h"
+
+namespace binrun {
+
+namespace {
+
+// A collision pair counts as touching while its deepest point is at most this far apart. A little slack
+// keeps a box resting on the ground from flickering between Stay and Exit as the solver settles it.
+// Triggers use 0: an overlap must be a real one.
+constexpr float kCollisionTouchDistance = 0.01f;
+
+bool positive(glm::vec3 v) {
+    return v.x > 0.0f && v.y > 0.0f && v.z > 0.0f;
+}
+
+btTransform toTransform(glm::vec3 position, glm::quat rotation) {
+    return btTransform(toBullet(rotation), toBullet(position));
+}
+
+glm::quat normalizedOrIdentity(glm::quat q) {
+    const float len = glm::length(q);
+    return len > 1e-6f ? q / len : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
+
+// What is wrong with a shape, or empty.
+std::string shapeProblem(const ColliderShape& shape) {
+    if (const auto* box = std::get_if<BoxShape>(&shape)) {
+        if (!positive(box->halfExtents)) return "box half extents must be positive";
+    } else if (const auto* sphere = std::get_if<SphereShape>(&shape)) {
+        if (!(sphere->radius > 0.0f)) return "sphere radius must be positive";
+    } else if (const auto* capsule = std::get_if<CapsuleShape>(&shape)) {
+        if (!(capsule->radius > 0.0f)) return "capsule radius must be positive";
+        if (!(capsule->height > 0.0f)) return "capsule height must be positive";
+    } else if (const auto* mesh = std::get_if<MeshShape>(&shape)) {
+        if (mesh->vertices.empty()) return "mesh has no vertices";
+        if (mesh->indices.empty()) return "mesh has no triangles";
+        if (mesh->indices.size() % 3 != 0) return "mesh index count is not a multiple of 3";
+        for (std::size_t i = 0; i < mesh->indices.size(); ++i) {
+            if (mesh->indices[i] >= mesh->vertices.size()) {
+                return "mesh index " + std::to_string(i) + " is " + std::to_string(mesh->indices[i]) +
+                       ", beyond the " + std::to_string(mesh->vertices.size()) + " vertices";
+            }
+        }
+    } else if (const auto* compound = std::get_if<BoxCompoundShape>(&shape)) {
+        if (compound->boxes.empty()) return "compound has no boxes";
+        for (std::size_t i = 0; i < compound->boxes.size(); ++i) {
+            if (!positive(compound->boxes[i].halfExtents)) {
+                return "compound box " + std::to_string(i) + " half extents must be positive";
+            }
+        }
+    }
+    return {};
+}
+
+std::string descProblem(const BodyDesc& desc) {
+    if (desc.layer < 0 || desc.layer >= kLayerCount) {
+        return "layer " + std::to_string(desc.layer) + " is outside 0..31";
+    }
+    if (std::string problem = shapeProblem(desc.shape); !problem.empty()) return problem;
+    if (std::holds_alternative<MeshShape>(desc.shape) && desc.type != BodyType::Static) {
+        return "a mesh collider can only be static";
+    }
+    if (desc.type == BodyType::Dynamic && !(desc.mass > 0.0f && std::isfinite(desc.mass))) {
+        return "a dynamic body needs a positive mass";
+    }
+    if (glm::length(desc.rotation) < 1e-6f) return "rotation is zero";
+    return {};
+}
+
+}  // namespace
+
+// One body and everything Bullet needs of it. Members are declared so that they are destroyed in a safe
+// order: the collision object first, then the shapes, then the mesh data the shapes point into.
+struct BodyRecord {
+    std::uint32_t generation = 0;
+    bool alive = false;
+    BodyType type = BodyType::Static;
+    bool canBeDynamic = false;  // added as dynamic: has a mass to return to after a kinematic hold
+    bool trigger = false;
+    bool enabled = false;
+    bool alwaysAwake = false;
+    int layer = 0;
+    std::uint64_t key = 0;
+    float mass = 0.0f;
+
+    std::vector<float> meshVertices;
+    std::vector<int> meshIndices;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;  // the last one is the body's own shape
+    std::unique_ptr<btCollisionObject> object;
+    btRigidBody* rigid = nullptr;  // the same object, when it is a rigid body (dynamic or kinematic)
+
+    btCollisionShape* shape() const { return shapes.back().get(); }
+};
+
+struct JointRecord {
+    std::uint32_t generation = 0;
+    bool alive = false;
+    bool inWorld = false;
+    BodyId a;
+    BodyId b;  // none: held to the world
+    std::unique_ptr<btTypedConstraint> constraint;
+};
+
+// A pair of bodies touching after a step, in the form it is reported.
+struct Touch {
+    std::uint64_t pairKey = 0;
+    float depth = 0.0f;
+    ContactEvent event;
+};
+
+// Decides which pairs the broadphase keeps: the layer table first, then the trigger and body type rules.
+struct PairFilter : btOverlapFilterCallback {
+    const std::vector<BodyRecord>* bodies = nullptr;
+
+    static bool wanted(const BodyRecord& a, const BodyRecord& b) {
+        if (a.trigger && b.trigger) return false;
+        if (a.trigger) return b.type != BodyType::Static;
+        if (b.trigger) return a.type != BodyType::Static;
+        return a.type == BodyType::Dynamic || b.type == BodyType::Dynamic;
+    }
+
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0) return false;
+        if ((p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0) return false;
+        const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        return wanted((*bodies)[o0->getUserIndex()], (*bodies)[o1->getUserIndex()]);
+    }
+};
+
+struct PhysicsWorld::Impl {
+    PairFilter filter;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    // What a joint to "the world" holds on to: a body of no mass that is never added.
+    btRigidBody worldAnchor{0.0f, nullptr, nullptr};
+
+    glm::vec3 gravity{0.0f};
+    bool queriesHitTriggers = false;
+    std::array<std::uint32_t, kLayerCount> layerMasks{};
+    std::vector<BodyRecord> bodies;
+    std::vector<std::uint32_t> freeBodySlots;
+    std::size_t liveBodies = 0;
+    std::vector<JointRecord> joints;
+    std::vector<std::uint32_t> freeJointSlots;
+    std::vector<Touch> previous;
+    std::vector<Touch> current;
+    std::vector<ContactEvent> events;
+
+    explicit Impl(const PhysicsSettings& settings) {
+        filter.bodies = &bodies;
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        // Only moving bodies get their bounds recomputed each step; statics sleep and are updated by setPose.
+        world.setForceUpdateAllAabbs(false);
+        layerMasks.fill(0xffffffffu);
+        setGravity(settings.gravity);
+        queriesHitTriggers = settings.queriesHitTriggers;
+    }
+
+    ~Impl() {
+        for (JointRecord& joint : joints) {
+            if (joint.alive && joint.inWorld) world.removeConstraint(joint.constraint.get());
+        }
+        joints.clear();
+        for (BodyRecord& body : bodies) {
+            if (body.alive && body.enabled) extract(body);
+        }
+        bodies.clear();
+    }
+
+    BodyRecord* find(BodyId id) {
+        if (id.isNone() || id.slot >= bodies.size()) return nullptr;
+        BodyRecord& body = bodies[id.slot];
+        return body.alive && body.generation == id.generation ? &body : nullptr;
+    }
+    const BodyRecord* find(BodyId id) const { return const_cast<Impl*>(this)->find(id); }
+
+    BodyId idOf(std::uint32_t slot) const { return BodyId{slot, bodies[slot].generation}; }
+
+    JointRecord* findJoint(JointId id) {
+        if (id.isNone() || id.slot >= joints.size()) return nullptr;
+        JointRecord& joint = joints[id.slot];
+        return joint.alive && joint.generation == id.generation ? &joint : nullptr;
+    }
+
+    void setGravity(glm::vec3 g) {
+        gravity = g;
+        world.setGravity(toBullet(g));
+        // Bullet skips sleeping bodies here; they would wake up with the old gravity.
+        for (BodyRecord& body : bodies) {
+            if (body.alive && body.rigid && body.type == BodyType::Dynamic)
+                body.rigid->setGravity(toBullet(g));
+        }
+    }
+
+    void insert(BodyRecord& body) {
+        const int group = static_cast<int>(1u << body.layer);
+        const int mask = static_cast<int>(layerMasks[body.layer]);
+        if (body.rigid) {
+            world.addRigidBody(body.rigid, group, mask);
+        } else {
+            world.addCollisionObject(body.object.get(), group, mask);
+        }
+    }
+
+    void extract(BodyRecord& body) {
+        if (body.rigid) {
+            world.removeRigidBody(body.rigid);
+        } else {
+            world.removeCollisionObject(body.object.get());
+        }
+    }
+
+    // Takes a body out of the broadphase and puts it back, so its pairs are chosen again under the
+    // current layer table and body rules. Ongoing touches that still hold are found again in the next step.
+    void refilter(BodyRecord& body) {
+        if (!body.enabled) return;
+        extract(body);
+        insert(body);
+    }
+
+    // Queues an Exit for every touch the body had and forgets those touches.
+    void reportExitsOf(std::uint32_t slot) {
+        std::size_t kept = 0;
+        for (Touch& touch : previous) {
+            if (touch.event.bodyA.slot == slot || touch.event.bodyB.slot == slot) {
+                ContactEvent exit = touch.event;
+                exit.kind = exit.isTrigger() ? ContactKind::TriggerExit : ContactKind::CollisionExit;
+                events.push_back(exit);
+            } else {
+                previous[kept++] = touch;
+            }
+        }
+        previous.resize(kept);
+    }
+
+    void syncJointsOf(std::uint32_t slot) {
+        for (JointRecord& joint : joints) {
+            if (!joint.alive || (joint.a.slot != slot && (joint.b.isNone() || joint.b.slot != slot)))
+                continue;
+            const BodyRecord* a = find(joint.a);
+            const BodyRecord* b = joint.b.isNone() ? nullptr : find(joint.b);
+            const bool wantInWorld = a && a->enabled && (!b || b->enabled);
+            if (wantInWorld && !joint.inWorld) world.addConstraint(joint.constraint.get(), true);
+            if (!wantInWorld && joint.inWorld) world.removeConstraint(joint.constraint.get());
+            joint.inWorld = wantInWorld;
+        }
+    }
+
+    // A static collider moved by hand may now overlap sleeping bodies: wake them so they notice.
+    void wakeNeighbours(btCollisionObject* object) {
+        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (!proxy) return;
+        btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) {
+            btBroadphaseProxy* other = nullptr;
+            if (pairs[i].m_pProxy0 == proxy) other = pairs[i].m_pProxy1;
+            if (pairs[i].m_pProxy1 == proxy) other = pairs[i].m_pProxy0;
+            if (other) static_cast<btCollisionObject*>(other->m_clientObject)->activate();
+        }
+    }
+
+    void buildShape(const BodyDesc& desc, BodyRecord& body) {
+        const bool offset = desc.center != glm::vec3(0.0f);
+        auto own = [&](btCollisionShape* shape) {
+            body.shapes.emplace_back(shape);
+            return shape;
+        };
+        btCollisionShape* core = nullptr;
+        if (const auto* box = std::get_if<BoxShape>(&desc.shape)) {
+            core = own(new btBoxShape(toBullet(box->halfExtents)));
+        } else if (const auto* sphere = std::get_if<SphereShape>(&desc.shape)) {
+            core = own(new btSphereShape(sphere->radius));
+        } else if (const auto* capsule = std::get_if<CapsuleShape>(&desc.shape)) {
+            const float cylinder = capsule->height - 2.0f * capsule->radius;
+            core = cylinder > 0.0f ? own(new btCapsuleShape(capsule->radius, cylinder))
+                                   : own(new btSphereShape(capsule->radius));
+        } else if (const auto* mesh = std::get_if<MeshShape>(&desc.shape)) {
+            // The offset is baked into the vertices: a mesh cannot sit inside a compound here.
+            for (glm::vec3 v : mesh->vertices) {
+                v += desc.center;
+                body.meshVertices.insert(body.meshVertices.end(), {v.x, v.y, v.z});
+            }
+            body.meshIndices.assign(mesh->indices.begin(), mesh->indices.end());
+            btIndexedMesh part;
+            part.m_numTriangles = static_cast<int>(body.meshIndices.size() / 3);
+            part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(body.meshIndices.data());
+            part.m_triangleIndexStride = 3 * sizeof(int);
+            part.m_numVertices = static_cast<int>(mesh->vertices.size());
+            part.m_vertexBase = reinterpret_cast<const unsigned char*>(body.meshVertices.data());
+            part.m_vertexStride = 3 * sizeof(float);
+            part.m_indexType = PHY_INTEGER;
+            part.m_vertexType = PHY_FLOAT;
+            body.meshArray = std::make_unique<btTriangleIndexVertexArray>();
+            body.meshArray->addIndexedMesh(part, PHY_INTEGER);
+            own(new btBvhTriangleMeshShape(body.meshArray.get(), true));
+            return;
+        } else if (const auto* compound = std::get_if<BoxCompoundShape>(&desc.shape)) {
+            // Children first; the compound (last in `shapes`) is the body's shape. The offset moves every
+            // child.
+            std::vector<btCollisionShape*> children;
+            for (const CompoundBox& box : compound->boxes)
+                children.push_back(own(new btBoxShape(toBullet(box.halfExtents))));
+            auto* parent = new btCompoundShape(true, static_cast<int>(children.size()));
+            for (std::size_t i = 0; i < children.size(); ++i) {
+                const CompoundBox& box = compound->boxes[i];
+                parent->addChildShape(
+                    toTransform(box.center + desc.center, normalizedOrIdentity(box.rotation)), children[i]);
+            }
+            own(parent);
+            return;
+        }
+        if (offset) {
+            auto* parent = new btCompoundShape(false, 1);
+            parent->addChildShape(toTransform(desc.center, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)), core);
+            own(parent);
+        }
+    }
+
+    void makeObject(const BodyDesc& desc, BodyRecord& body, std::uint32_t slot) {
+        const btTransform start = toTransform(desc.position, normalizedOrIdentity(desc.rotation));
+        if (desc.type == BodyType::Static) {
+            auto object = std::make_unique<btCollisionObject>();
+            object->setCollisionShape(body.shape());
+            object->setWorldTransform(start);
+            object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+            object->setFriction(desc.friction);
+            object->setRestitution(desc.restitution);
+            // Asleep, a static collider is skipped by the per-step bounds update and by the islands.
+            object->forceActivationState(ISLAND_SLEEPING);
+            body.object = std::move(object);
+        } else {
+            btVector3 inertia(0.0f, 0.0f, 0.0f);
+            const float mass = desc.type == BodyType::Dynamic ? desc.mass : 0.0f;
+            if (mass > 0.0f) body.shape()->calculateLocalInertia(mass, inertia);
+            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, body.shape(), inertia);
+            info.m_startWorldTransform = start;
+            info.m_friction = desc.friction;
+            info.m_restitution = desc.restitution;
+            info.m_linearDamping = desc.linearDamping;
+            info.m_angularDamping = desc.angularDamping;
+            auto rigid = std::make_unique<btRigidBody>(info);
+            if (desc.type == BodyType::Kinematic) {
+                rigid->setCollisionFlags((rigid->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                         btCollisionObject::CF_KINEMATIC_OBJECT);
+                rigid->forceActivationState(DISABLE_DEACTIVATION);
+            } else {
+                rigid->setGravity(toBullet(gravity));
+            }
+            body.rigid = rigid.get();
+            body.object = std::move(rigid);
+        }
+        if (desc.trigger) {
+            body.object->setCollisionFlags(body.object->getCollisionFlags() |
+                                           btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        }
+        body.object->setUserIndex(static_cast<int>(slot));
+    }
+
+    // Reads the touching pairs the narrow phase found in this step and queues Enter / Stay / Exit.
+    void reportContacts() {
+        current.clear();
+        const int manifolds = dispatcher.getNumManifolds();
+        for (int m = 0; m < manifolds; ++m) {
+            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+            const int points = manifold->getNumContacts();
+            if (points == 0) continue;
+            std::uint32_t slotA = static_cast<std::uint32_t>(manifold->getBody0()->getUserIndex());
+            std::uint32_t slotB = static_cast<std::uint32_t>(manifold->getBody1()->getUserIndex());
+            const BodyRecord* a = &bodies[slotA];
+            const BodyRecord* b = &bodies[slotB];
+            // A pair made before a body changed type may linger in the broadphase; the rules still hold.
+            if (!PairFilter::wanted(*a, *b)) continue;
+            const bool trigger = a->trigger || b->trigger;
+            int deepest = 0;
+            for (int i = 1; i < points; ++i) {
+                if (manifold->getContactPoint(i).getDistance() <
+                    manifold->getContactPoint(deepest).getDistance()) {
+                    deepest = i;
+                }
+            }
+            const btManifoldPoint& point = manifold->getContactPoint(deepest);
+            if (point.getDistance() > (trigger ? 0.0f : kCollisionTouchDistance)) continue;
+            glm::vec3 normal = toGlm(point.m_normalWorldOnB);  // from body1 towards body0
+            const bool swap = trigger ? b->trigger : slotB < slotA;
+            if (swap) {
+                std::swap(slotA, slotB);
+                std::swap(a, b);
+                normal = -normal;
+            }
+            Touch touch;
+            touch.pairKey = (std::uint64_t(slotA) << 32) | slotB;
+            touch.depth = point.getDistance();
+            touch.event.kind = trigger ? ContactKind::TriggerStay : ContactKind::CollisionStay;
+            touch.event.bodyA = idOf(slotA);
+            touch.event.bodyB = idOf(slotB);
+            touch.event.keyA = a->key;
+            touch.event.keyB = b->key;
+            touch.event.layerA = a->layer;
+            touch.event.layerB = b->layer;
+            touch.event.point = toGlm(point.getPositionWorldOnB() + point.getPositionWorldOnA()) * 0.5f;
+            touch.event.normal = normal;
+            current.push_back(touch);
+        }
+        // A pair may have several manifolds (compound children, mesh parts): keep its deepest point.
+        std::sort(current.begin(), current.end(), [](const Touch& l, const Touch& r) {
+            return l.pairKey != r.pairKey ? l.pairKey < r.pairKey : l.depth < r.depth;
+        });
+        current.erase(std::unique(current.begin(), current.end(),
+                                  [](const Touch& l, const Touch& r) { return l.pairKey == r.pairKey; }),
+                      current.end());
+
+        auto byKey = [](const Touch& touch, std::uint64_t key) { return touch.pairKey < key; };
+        auto has = [&](const std::vector<Touch>& set, std::uint64_t key) {
+            auto it = std::lower_bound(set.begin(), set.end(), key, byKey);
+            return it != set.end() && it->pairKey == key;
+        };
+        for (const Touch& touch : previous) {
+            if (has(current, touch.pairKey)) continue;
+            ContactEvent exit = touch.event;
+            exit.kind = exit.isTrigger() ? ContactKind::TriggerExit : ContactKind::CollisionExit;
+            events.push_back(exit);
+        }
+        for (const Touch& touch : current) {
+            ContactEvent event = touch.event;
+            if (!has(previous, touch.pairKey)) {
+                event.kind = event.isTrigger() ? ContactKind::TriggerEnter : ContactKind::CollisionEnter;
+            }
+            events.push_back(event);
+        }
+        std::swap(previous, current);
+    }
+
+    // The Bullet bodies a joint connects. `b` none or static means the world (a static body never moves by
+    // itself, so holding to where it stands now is the same); `b` then becomes none.
+    bool jointEnds(BodyId a, BodyId& b, btRigidBody*& rigidA, btRigidBody*& rigidB) {
+        BodyRecord* bodyA = find(a);
+        BodyRecord* bodyB = b.isNone() ? nullptr : find(b);
+        if (!bodyA || !bodyA->rigid || (!b.isNone() && !bodyB) || a == b) return false;
+        if (bodyB && !bodyB->rigid) {
+            b = BodyId{};
+            bodyB = nullptr;
+        }
+        rigidA = bodyA->rigid;
+        rigidB = bodyB ? bodyB->rigid : &worldAnchor;
+        return true;
+    }
+
+    JointId storeJoint(BodyId a, BodyId b, std::unique_ptr<btTypedConstraint> constraint) {
+        std::uint32_t slot = 0;
+        if (!freeJointSlots.empty()) {
+            slot = freeJointSlots.back();
+            freeJointSlots.pop_back();
+        } else {
+            slot = static_cast<std::uint32_t>(joints.size());
+            joints.emplace_back();
+        }
+        JointRecord& joint = joints[slot];
+        joint.generation = joint.generation + 1 == 0 ? 1 : joint.generation + 1;
+        joint.alive = true;
+        joint.inWorld = false;
+        joint.a = a;
+        joint.b = b;
+        joint.constraint = std::move(constraint);
+        syncJointsOf(a.slot);
+        find(a)->rigid->activate(true);
+        return JointId{slot, joint.generation};
+    }
+
+    std::optional<QueryHit> hitOf(const btCollisionObject* object, const btVector3& point, btVector3 normal,
+                                  float distance) const {
+        if (!object) return std::nullopt;
+        const std::uint32_t slot = static_cast<std::uint32_t>(object->getUserIndex());
+        const BodyRecord& body = bodies[slot];
+        if (normal.length2() > 0.0f) normal.normalize();
+        return QueryHit{toGlm(point), toGlm(normal), distance, idOf(slot), body.key, body.layer};
+    }
+};
+
+namespace {
+
+bool queryWants(const btBroadphaseProxy* proxy, std::uint32_t mask, bool hitTriggers) {
+    if ((static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & mask) == 0) return false;
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return hitTriggers || object->hasContactResponse();
+}
+
+struct RayQuery : btCollisionWorld::ClosestRayResultCallback {
+    std::uint32_t mask = 0;
+    bool hitTriggers = false;
+    RayQuery(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {
+        // For the shapes the precise test hands back to Bullet: GJK is the more accurate of its two.
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return queryWants(proxy, mask, hitTriggers);
+    }
+};
+
+struct SweepQuery : btCollisionWorld::ClosestConvexResultCallback {
+    std::uint32_t mask = 0;
+    bool hitTriggers = false;
+    SweepQuery(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return queryWants(proxy, mask, hitTriggers);
+    }
+};
+
+// A unit direction, or none when the direction or the distance cannot make a query.
+std::optional<glm::vec3> queryDirection(glm::vec3 direction, float distance) {
+    const float len = glm::length(direction);
+    if (!(len > 1e-6f) || !(distance > 0.0f) || !std::isfinite(distance)) return std::nullopt;
+    return direction / len;
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings) : impl_(std::make_unique<Impl>(settings)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+AddBodyResult PhysicsWorld::addBody(const BodyDesc& desc) {
+    if (std::string problem = descProblem(desc); !problem.empty()) return AddBodyResult{BodyId{}, problem};
+    Impl& w = *impl_;
+    std::uint32_t slot = 0;
+    if (!w.freeBodySlots.empty()) {
+        slot = w.freeBodySlots.back();
+        w.freeBodySlots.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(w.bodies.size());
+        w.bodies.emplace_back();
+    }
+    BodyRecord& body = w.bodies[slot];
+    const std::uint32_t generation = body.generation + 1 == 0 ? 1 : body.generation + 1;
+    body = BodyRecord{};
+    body.generation = generation;
+    body.alive = true;
+    body.type = desc.type;
+    body.canBeDynamic = desc.type == BodyType::Dynamic;
+    body.trigger = desc.trigger;
+    body.enabled = desc.enabled;
+    body.layer = desc.layer;
+    body.key = desc.userKey;
+    body.mass = desc.mass;
+    w.buildShape(desc, body);
+    w.makeObject(desc, body, slot);
+    if (body.enabled) w.insert(body);
+    ++w.liveBodies;
+    return AddBodyResult{w.idOf(slot), {}};
+}
+
+void PhysicsWorld::removeBody(BodyId id) {
+    Impl& w = *impl_;
+    BodyRecord* body = w.find(id);
+    if (!body) return;
+    for (std::uint32_t j = 0; j < w.joints.size(); ++j) {
+        const JointRecord& joint = w.joints[j];
+        if (joint.alive && (joint.a == id || joint.b == id)) removeJoint(JointId{j, joint.generation});
+    }
+    if (body->enabled) w.extract(*body);
+    w.reportExitsOf(id.slot);
+    const std::uint32_t generation = body->generation;
+    *body = BodyRecord{};
+    body->generation = generation;
+    w.freeBodySlots.push_back(id.slot);
+    --w.liveBodies;
+}
+
+bool PhysicsWorld::contains(BodyId id) const {
+    return impl_->find(id) != nullptr;
+}
+
+std::size_t PhysicsWorld::bodyCount() const {
+    return impl_->liveBodies;
+}
+
+void PhysicsWorld::setEnabled(BodyId id, bool enabled) {
+    Impl& w = *impl_;
+    BodyRecord* body = w.find(id);
+    if (!body || body->enabled == enabled) return;
+    if (enabled) {
+        body->enabled = true;
+        w.insert(*body);
+        if (body->rigid) body->rigid->activate(true);
+    } else {
+        w.extract(*body);
+        body->enabled = false;
+        w.reportExitsOf(id.slot);
+    }
+    w.syncJointsOf(id.slot);
+}
+
+bool PhysicsWorld::isEnabled(BodyId id) const {
+    const BodyRecord* body = impl_->find(id);
+    return body && body->enabled;
+}
+
+Pose PhysicsWorld::pose(BodyId id) const {
+    const BodyRecord* body = impl_->find(id);
+    if (!body) return {};
+    const btTransform& t = body->object->getWorldTransform();
+    return Pose{toGlm(t.getOrigin()), toGlm(t.getRotation())};
+}
+
+void PhysicsWorld::setPose(BodyId id, const Pose& pose) {
+    Impl& w = *impl_;
+    BodyRecord* body = w.find(id);
+    if (!body) return;
+    const btTransform t = toTransform(pose.position, normalizedOrIdentity(pose.rotation));
+    body->object->setWorldTransform(t);
+    if (body->type == BodyType::Dynamic) {
+        // No motion from the jump itself: the body simply is elsewhere.
+        body->rigid->setInterpolationWorldTransform(t);
+        body->rigid->activate(true);
+    }
+    if (!body->enabled) return;
+    w.world.updateSingleAabb(body->object.get());
+    if (body->type == BodyType::Static) w.wakeNeighbours(body->object.get());
+}
+
+glm::vec3 PhysicsWorld::linearVelocity(BodyId id) const {
+    const BodyRecord* body = impl_->find(id);
+    return body && body->rigid ? toGlm(body->rigid->getLinearVelocity()) : glm::vec3(0.0f);
+}
+
+glm::vec3 PhysicsWorld::angularVelocity(BodyId id) const {
+    const BodyRecord* body = impl_->find(id);
+    return body && body->rigid ? toGlm(body->rigid->getAngularVelocity()) : glm::vec3(0.0f);
+}
+
+void PhysicsWorld::setLinearVelocity(BodyId id, glm::vec3 velocity) {
+    BodyRecord* body = impl_->find(id);
+    if (!body || body->type != BodyType::Dynamic) return;
+    body->rigid->setLinearVelocity(toBullet(velocity));
+    body->rigid->activate(true);
+}
+
+void PhysicsWorld::setAngularVelocity(BodyId id, glm::vec3 velocity) {
+    BodyRecord* body = impl_->find(id);
+    if (!body || body->type != BodyType::Dynamic) return;
+    body->rigid->setAngularVelocity(toBullet(velocity));
+    body->rigid->activate(true);
+}
+
+void PhysicsWorld::applyForce(BodyId id, glm::vec3 force) {
+    BodyRecord* body = impl_->find(id);
+    if (!body || body->type != BodyType::Dynamic) return;
+    body->rigid->applyCentralForce(toBullet(force));
+    body->rigid->activate(true);
+}
+
+void PhysicsWorld::applyImpulse(BodyId id, glm::vec3 impulse, glm::vec3 worldPoint) {
+    BodyRecord* body = impl_->find(id);
+    if (!body || body->type != BodyType::Dynamic) return;
+    body->rigid->applyImpulse(toBullet(impulse),
+                              toBullet(worldPoint) - body->rigid->getCenterOfMassPosition());
+    body->rigid->activate(true);
+}
+
+BodyType PhysicsWorld::bodyType(BodyId id) const {
+    const BodyRecord* body = impl_->find(id);
+    return body ? body->type : BodyType::Static;
+}
+
+void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
+    Impl& w = *impl_;
+    BodyRecord* body = w.find(id);
+    if (!body || !body->canBeDynamic || (body->type == BodyType::Kinematic) == kinematic) return;
+    btRigidBody& rigid = *body->rigid;
+    if (body->enabled) w.extract(*body);
+    if (kinematic) {
+        body->type = BodyType::Kinematic;
+        rigid.setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+        rigid.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+        rigid.setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
+        rigid.setCollisionFlags((rigid.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                btCollisionObject::CF_KINEMATIC_OBJECT);
+        // It holds where it stands: no move since the last step, so no velocity in the next one.
+        rigid.setInterpolationWorldTransform(rigid.getWorldTransform());
+        rigid.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        body->type = BodyType::Dynamic;
+        btVector3 inertia(0.0f, 0.0f, 0.0f);
+        body->shape()->calculateLocalInertia(body->mass, inertia);
+        rigid.setCollisionFlags(rigid.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        rigid.setMassProps(body->mass, inertia);
+        rigid.setGravity(toBullet(w.gravity));
+        rigid.forceActivationState(body->alwaysAwake ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+        rigid.activate(true);
+    }
+    rigid.updateInertiaTensor();
+    rigid.clearForces();
+    if (body->enabled) w.insert(*body);
+}
+
+bool PhysicsWorld::isKinematic(BodyId id) const {
+    return bodyType(id) == BodyType::Kinematic;
+}
+
+void PhysicsWorld::setTrigger(BodyId id, bool trigger) {
+    Impl& w = *impl_;
+    BodyRecord* body = w.find(id);
+    if (!body || body->trigger == trigger) return;
+    // What touched it so far touched a different kind of collider: those touches end here.
+    w.reportExitsOf(id.slot);
+    body->trigger = trigger;
+    const int flags = body->object->getCollisionFlags();
+    body->object->setCollisionFlags(trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
+                                            : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    w.refilter(*body);
+}
+
+bool PhysicsWorld::isTrigger(BodyId id) const {
+    const BodyRecord* body = impl_->find(id);
+    return body && body->trigger;
+}
+
+void PhysicsWorld::setLayer(BodyId id, int layer) {
+    assert(layer >= 0 && layer < kLayerCount && "physics layers are 0..31");
+    Impl& w = *impl_;
+    BodyRecord* body = w.find(id);
+    if (!body || layer < 0 || layer >= kLayerCount || body->layer == layer) return;
+    body->layer = layer;
+    w.refilter(*body);
+}
+
+int PhysicsWorld::layer(BodyId id) const {
+    const BodyRecord* body = impl_->find(id);
+    return body ? body->layer : 0;
+}
+
+std::uint64_t PhysicsWorld::userKey(BodyId id) const {
+    const BodyRecord* body = impl_->find(id);
+    return body ? body->key : 0;
+}
+
+void PhysicsWorld::setAlwaysAwake(BodyId id, bool awake) {
+    BodyRecord* body = impl_->find(id);
+    if (!body || !body->rigid) return;
+    body->alwaysAwake = awake;
+    if (body->type == BodyType::Dynamic)
+        body->rigid->forceActivationState(awake ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+}
+
+void PhysicsWorld::setLayersCollide(int layerA, int layerB, bool collide) {
+    assert(layerA >= 0 && layerA < kLayerCount && layerB >= 0 && layerB < kLayerCount &&
+           "physics layers are 0..31");
+    if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount) return;
+    Impl& w = *impl_;
+    if (layersCollide(layerA, layerB) == collide) return;
+    auto set = [&](int row, int column) {
+        w.layerMasks[row] =
+            collide ? w.layerMasks[row] | (1u << column) : w.layerMasks[row] & ~(1u << column);
+    };
+    set(layerA, layerB);
+    set(layerB, layerA);
+    // Every pair worth having involves a moving body or a trigger, so choosing their pairs again is enough;
+    // the statics only need their masks brought up to date.
+    for (BodyRecord& body : w.bodies) {
+        if (!body.alive || !body.enabled) continue;
+        if (body.type == BodyType::Static && !body.trigger) {
+            body.object->getBroadphaseHandle()->m_collisionFilterMask =
+                static_cast<int>(w.layerMasks[body.layer]);
+        } else {
+            w.refilter(body);
+        }
+    }
+}
+
+bool PhysicsWorld::layersCollide(int layerA, int layerB) const {
+    if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount) return false;
+    return (impl_->layerMasks[layerA] & (1u << layerB)) != 0;
+}
+
+LayerMask PhysicsWorld::collisionMask(int layer) const {
+    if (layer < 0 || layer >= kLayerCount) return LayerMask::none();
+    return LayerMask{impl_->layerMasks[layer]};
+}
+
+void PhysicsWorld::setGravity(glm::vec3 gravity) {
+    impl_->setGravity(gravity);
+}
+
+glm::vec3 PhysicsWorld::gravity() const {
+    return impl_->gravity;
+}
+
+void PhysicsWorld::step(float dt) {
+    assert(dt > 0.0f && "the physics step must be positive");
+    if (!(dt > 0.0f)) return;
+    // One step of exactly dt: the caller owns the fixed-step accumulator.
+    impl_->world.stepSimulation(dt, 0, dt);
+    impl_->reportContacts();
+}
+
+std::vector<ContactEvent> PhysicsWorld::drainEvents() {
+    std::vector<ContactEvent> out;
+    out.swap(impl_->events);
+    return out;
+}
+
+void PhysicsWorld::setQueriesHitTriggers(bool hit) {
+    impl_->queriesHitTriggers = hit;
+}
+
+bool PhysicsWorld::queriesHitTriggers() const {
+    return impl_->queriesHitTriggers;
+}
+
+std::optional<QueryHit> PhysicsWorld::rayCast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                              LayerMask mask) const {
+    const std::optional<glm::vec3> dir = queryDirection(direction, maxDistance);
+    if (!dir || mask.empty()) return std::nullopt;
+    const btVector3 from = toBullet(origin);
+    const btVector3 to = toBullet(origin + *dir * maxDistance);
+    RayQuery query(from, to);
+    query.mask = mask.bits;
+    query.hitTriggers = impl_->queriesHitTriggers;
+    preciseRayTest(impl_->world, from, to, query);
+    if (!query.hasHit()) return std::nullopt;
+    return impl_->hitOf(query.m_collisionObject, query.m_hitPointWorld, query.m_hitNormalWorld,
+                        query.m_closestHitFraction * maxDistance);
+}
+
+std::optional<QueryHit> PhysicsWorld::sphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
+                                                 float distance, LayerMask mask) const {
+    const std::optional<glm::vec3> dir = queryDirection(direction, distance);
+    if (!dir || mask.empty() || !(radius > 0.0f)) return std::nullopt;
+    const btVector3 from = toBullet(origin);
+    const btVector3 to = toBullet(origin + *dir * distance);
+    btSphereShape sphere(radius);
+    SweepQuery query(from, to);
+    query.mask = mask.bits;
+    query.hitTriggers = impl_->queriesHitTriggers;
+    const btQuaternion none(0.0f, 0.0f, 0.0f, 1.0f);
+    impl_->world.convexSweepTest(&sphere, btTransform(none, from), btTransform(none, to), query);
+    if (!query.hasHit()) return std::nullopt;
+    return impl_->hitOf(query.m_hitCollisionObject, query.m_hitPointWorld, query.m_hitNormalWorld,
+                        query.m_closestHitFraction * distance);
+}
+
+namespace {
+
+// A frame at `pivot` whose Z axis is `axis`, which is how a Bullet hinge names its axis.
+btTransform hingeFrame(glm::vec3 pivot, glm::vec3 axis) {
+    const btVector3 z = toBullet(glm::normalize(axis));
+    btVector3 x;
+    btVector3 y;
+    btPlaneSpace1(z, x, y);
+    btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+    return btTransform(basis, toBullet(pivot));
+}
+
+}  // namespace
+
+JointId PhysicsWorld::addFixedJoint(BodyId a, BodyId b) {
+    Impl& w = *impl_;
+    btRigidBody* rigidA = nullptr;
+    btRigidBody* rigidB = nullptr;
+    if (!w.jointEnds(a, b, rigidA, rigidB)) return {};
+    // Held as they stand now: A's own frame, seen from B.
+    auto joint = std::make_unique<btFixedConstraint>(
+        *rigidA, *rigidB, btTransform::getIdentity(),
+        rigidB->getWorldTransform().inverse() * rigidA->getWorldTransform());
+    return w.storeJoint(a, b, std::move(joint));
+}
+
+JointId PhysicsWorld::addHingeJoint(BodyId a, BodyId b, glm::vec3 worldPivot, glm::vec3 worldAxis,
+                                    std::optional<HingeLimits> limits) {
+    Impl& w = *impl_;
+    btRigidBody* rigidA = nullptr;
+    btRigidBody* rigidB = nullptr;
+    if (!(glm::length(worldAxis) > 1e-6f) || !w.jointEnds(a, b, rigidA, rigidB)) return {};
+    // Both bodies get the same world frame, so the hinge angle starts at 0.
+    const btTransform frame = hingeFrame(worldPivot, worldAxis);
+    auto hinge =
+        std::make_unique<btHingeConstraint>(*rigidA, *rigidB, rigidA->getWorldTransform().inverse() * frame,
+                                            rigidB->getWorldTransform().inverse() * frame);
+    if (limits) hinge->setLimit(limits->lower, limits->upper);
+    return w.storeJoint(a, b, std::move(hinge));
+}
+
+void PhysicsWorld::removeJoint(JointId id) {
+    Impl& w = *impl_;
+    JointRecord* joint = w.findJoint(id);
+    if (!joint) return;
+    if (joint->inWorld) w.world.removeConstraint(joint->constraint.get());
+    if (BodyRecord* a = w.find(joint->a); a && a->rigid) a->rigid->activate(true);
+    if (BodyRecord* b = w.find(joint->b); b && b->rigid) b->rigid->activate(true);
+    joint->constraint.reset();
+    joint->alive = false;
+    joint->inWorld = false;
+    w.freeJointSlots.push_back(id.slot);
+}
+
+bool PhysicsWorld::contains(JointId id) const {
+    return impl_->findJoint(id) != nullptr;
+}
+
+btDiscreteDynamicsWorld& PhysicsWorldAccess::bullet(PhysicsWorld& world) {
+    return world.impl_->world;
+}
+
+btRigidBody* PhysicsWorldAccess::rigidBody(PhysicsWorld& world, BodyId id) {
+    BodyRecord* body = world.impl_->find(id);
+    return body ? body->rigid : nullptr;
+}
+
+bool PhysicsWorldAccess::isSimulated(const PhysicsWorld& world, BodyId id) {
+    const BodyRecord* body = world.impl_->find(id);
+    return body && body->enabled && body->type == BodyType::Dynamic;
+}
+
+}  // namespace binrun

@@ -1,0 +1,135 @@
+#include "platform/physics/precise_ray_test.h"
+
+#include <cmath>
+#include <utility>
+
+namespace binrun {
+
+namespace {
+
+// The slab test: the fraction along from..to where the ray enters the box, and the face normal there.
+bool rayEntersBox(const btVector3& half, const btTransform& box, const btVector3& from, const btVector3& to,
+                  btScalar& fraction, btVector3& normal) {
+    const btTransform toLocal = box.inverse();
+    const btVector3 a = toLocal * from;
+    const btVector3 d = toLocal * to - a;
+    btScalar enter = 0.0f;
+    btScalar leave = 1.0f;
+    int axis = -1;
+    btScalar side = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < 1e-12f) {
+            if (a[i] < -half[i] || a[i] > half[i]) return false;
+            continue;
+        }
+        btScalar near = (-half[i] - a[i]) / d[i];
+        btScalar far = (half[i] - a[i]) / d[i];
+        btScalar faceSide = -1.0f;
+        if (near > far) {
+            std::swap(near, far);
+            faceSide = 1.0f;
+        }
+        if (near > enter) {
+            enter = near;
+            axis = i;
+            side = faceSide;
+        }
+        if (far < leave) leave = far;
+        if (enter > leave) return false;
+    }
+    if (axis < 0) return false;  // starts inside
+    btVector3 local(0.0f, 0.0f, 0.0f);
+    local[axis] = side;
+    fraction = enter;
+    normal = box.getBasis() * local;
+    return true;
+}
+
+struct ObjectRay {
+    btCollisionObject* object;
+    const btVector3& from;
+    const btVector3& to;
+    btCollisionWorld::RayResultCallback& result;
+
+    void test(const btCollisionShape* shape, const btTransform& transform) {
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            const auto* box = static_cast<const btBoxShape*>(shape);
+            btScalar fraction = 1.0f;
+            btVector3 normal;
+            if (rayEntersBox(box->getHalfExtentsWithMargin(), transform, from, to, fraction, normal) &&
+                fraction < result.m_closestHitFraction) {
+                btCollisionWorld::LocalRayResult hit(object, nullptr, normal, fraction);
+                result.addSingleResult(hit, true);
+            }
+        } else if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            testCompound(static_cast<const btCompoundShape*>(shape), transform);
+        } else {
+            btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                            btTransform(btQuaternion::getIdentity(), to), object, shape,
+                                            transform, result);
+        }
+    }
+
+    void testCompound(const btCompoundShape* compound, const btTransform& transform) {
+        const btDbvt* tree = compound->getDynamicAabbTree();
+        if (!tree || !tree->m_root) {
+            for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+                test(compound->getChildShape(i), transform * compound->getChildTransform(i));
+            }
+            return;
+        }
+        struct Leaves : btDbvt::ICollide {
+            ObjectRay* ray;
+            const btCompoundShape* compound;
+            const btTransform* transform;
+            void Process(const btDbvtNode* leaf) override {
+                const int i = leaf->dataAsInt;
+                ray->test(compound->getChildShape(i), *transform * compound->getChildTransform(i));
+            }
+        } leaves;
+        leaves.ray = this;
+        leaves.compound = compound;
+        leaves.transform = &transform;
+        const btTransform toLocal = transform.inverse();
+        btDbvt::rayTest(tree->m_root, toLocal * from, toLocal * to, leaves);
+    }
+};
+
+struct BroadphaseRay : btBroadphaseRayCallback {
+    btVector3 from;
+    btVector3 to;
+    btCollisionWorld::RayResultCallback& result;
+
+    BroadphaseRay(const btVector3& rayFrom, const btVector3& rayTo,
+                  btCollisionWorld::RayResultCallback& callback)
+        : from(rayFrom), to(rayTo), result(callback) {
+        btVector3 dir = to - from;
+        dir.normalize();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == 0.0f) return false;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (result.needsCollision(object->getBroadphaseHandle())) {
+            ObjectRay ray{object, from, to, result};
+            ray.test(object->getCollisionShape(), object->getWorldTransform());
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+void preciseRayTest(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                    btCollisionWorld::RayResultCallback& result) {
+    if ((to - from).length2() <= 0.0f) return;
+    BroadphaseRay ray(from, to, result);
+    world.getBroadphase()->rayTest(from, to, ray);
+}
+
+}  // namespace binrun
