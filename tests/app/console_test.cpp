@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "app/console.h"
 #include "app/game_app.h"
@@ -14,7 +15,8 @@ namespace {
 
 struct ConsoleTest : ::testing::Test {
     static std::string makeScenes() {
-        const auto dir = std::filesystem::temp_directory_path() / "binrun_console_test";
+        // One folder per process: ctest runs these tests side by side.
+        const auto dir = std::filesystem::temp_directory_path() / ("binrun_console_test_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "build.json") << R"({"scenes": ["0_a.json", "1_b.json"]})";
         std::ofstream(dir / "0_a.json")

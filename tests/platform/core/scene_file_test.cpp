@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "support/test_world.h"
 
@@ -139,7 +140,7 @@ TEST(SceneFileTest, BadFilesAreRefusedWithAMessageNamingThePlace) {
 }
 
 TEST(SceneFileTest, SyntaxErrorNamesFileAndLineAndThePreviousSceneStays) {
-    const auto dir = std::filesystem::temp_directory_path() / "binrun_scene_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("binrun_scene_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     {
         std::ofstream(dir / "build.json") << R"({"scenes": ["0_good.json", "1_bad.json"]})";
