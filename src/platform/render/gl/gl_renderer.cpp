@@ -303,6 +303,7 @@ GLuint GlRenderer::textureFor(const TextureHandle& texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     if (texture->smooth) {
         glGenerateMipmap(GL_TEXTURE_2D);
+        // Bilinear in the nearest mip level: trilinear filtering costs more on a CPU rasteriser.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     } else {
