@@ -1,0 +1,107 @@
+#include "platform/backend/desktop/window.h"
+
+#include <GLES3/gl3.h>
+
+#include <cstring>
+
+namespace binrun {
+
+WindowOpen DesktopWindow::open(const WindowSettings& settings) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return {nullptr, std::string("cannot start SDL video: ") + SDL_GetError()};
+    std::unique_ptr<DesktopWindow> w(new DesktopWindow());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    w->offscreen_ = driver && std::strcmp(driver, "offscreen") == 0;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (settings.hidden) flags |= SDL_WINDOW_HIDDEN;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  settings.width, settings.height, flags);
+    if (!w->window_) return {nullptr, std::string("cannot open the window: ") + SDL_GetError()};
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_)
+        return {nullptr, std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError()};
+    SDL_GL_MakeCurrent(w->window_, w->context_);
+    // Late swaps tear rather than stall where the driver allows it; otherwise plain vsync.
+    if (settings.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    if (!settings.vsync) SDL_GL_SetSwapInterval(0);
+    w->fullscreen_ = settings.fullscreen;
+    return {std::move(w), {}};
+}
+
+DesktopWindow::~DesktopWindow() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+PixelSize DesktopWindow::drawableSize() const {
+    PixelSize size;
+    SDL_GL_GetDrawableSize(window_, &size.width, &size.height);
+    return size;
+}
+
+std::string DesktopWindow::setFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        return std::string("cannot switch fullscreen: ") + SDL_GetError();
+    fullscreen_ = on;
+    return {};
+}
+
+void DesktopWindow::present() {
+    // The offscreen driver swaps at once: without waiting for the GPU work here, frames pile up in
+    // the driver and memory grows without bound.
+    if (offscreen_) glFinish();
+    SDL_GL_SwapWindow(window_);
+}
+
+WindowEvents DesktopWindow::pumpEvents() {
+    WindowEvents events;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT || e.type == SDL_APP_TERMINATING) events.quit = true;
+        if (e.type == SDL_WINDOWEVENT) {
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    events.resized = true;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    events.minimised = true;
+                    minimised_ = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    events.restored = true;
+                    minimised_ = false;
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    events.quit = true;
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (e.type == SDL_APP_WILLENTERBACKGROUND) {
+            events.minimised = true;
+            minimised_ = true;
+        }
+        if (e.type == SDL_APP_DIDENTERFOREGROUND) {
+            events.restored = true;
+            minimised_ = false;
+        }
+        if (forwarder_) forwarder_(e);
+    }
+    return events;
+}
+
+}  // namespace binrun

@@ -1,0 +1,157 @@
+#include "platform/render/draw_batcher.h"
+
+#include <algorithm>
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/render/mesh_builders.h"
+
+namespace binrun {
+
+std::size_t DrawBatcher::KeyHash::operator()(const Key& k) const {
+    std::size_t h = std::hash<const void*>()(k.mesh);
+    h = h * 31 + k.submesh;
+    h ^= std::hash<const void*>()(k.material) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+DrawBatcher::DrawBatcher() : cube_(std::make_shared<Mesh>(makeBox(glm::vec3(1.0f)))) {
+    particleMaterial_.emission = 0.6f;
+    particleMaterial_.castsShadow = false;
+    particleMaterial_.name = "particles";
+    gizmoMaterial_.emission = 1.0f;
+    gizmoMaterial_.castsShadow = false;
+    gizmoMaterial_.name = "gizmos";
+}
+
+DrawBatcher::Sphere DrawBatcher::localBounds(const MeshHandle& mesh) {
+    auto it = bounds_.find(mesh.get());
+    // A freed mesh's address can come back for a new mesh: the weak handle tells them apart.
+    if (it != bounds_.end() && it->second.mesh.lock() == mesh) return it->second.sphere;
+    const MeshBounds b = mesh->bounds();
+    Sphere s{b.center(), glm::length(b.size()) * 0.5f};
+    bounds_[mesh.get()] = {mesh, s};
+    return s;
+}
+
+void DrawBatcher::addGrouped(std::unordered_map<Key, std::size_t, KeyHash>& index, std::vector<Group>& groups,
+                             std::size_t& used, const MeshHandle& mesh, std::uint32_t submesh,
+                             const Material* material, const InstanceData& instance) {
+    const Key key{mesh.get(), submesh, material};
+    auto [it, inserted] = index.try_emplace(key, used);
+    if (inserted) {
+        if (used == groups.size()) groups.push_back({});
+        Group& g = groups[used++];
+        g.mesh = &mesh;
+        g.submesh = submesh;
+        g.material = material;
+        g.instances.clear();
+    }
+    groups[it->second].instances.push_back(instance);
+}
+
+void DrawBatcher::flush(std::vector<Group>& groups, std::size_t used, std::vector<DrawBatch>& out) {
+    for (std::size_t i = 0; i < used; ++i) {
+        Group& g = groups[i];
+        DrawBatch b;
+        b.mesh = g.mesh;
+        b.submesh = g.submesh;
+        b.material = g.material;
+        b.firstInstance = static_cast<std::uint32_t>(instances_.size());
+        b.instanceCount = static_cast<std::uint32_t>(g.instances.size());
+        instances_.insert(instances_.end(), g.instances.begin(), g.instances.end());
+        out.push_back(b);
+    }
+}
+
+const FrameBatches& DrawBatcher::build(const RenderScene& scene, const RenderSettings& settings,
+                                       const Frustum& view, const std::optional<Frustum>& shadowBox) {
+    instances_.clear();
+    batches_.opaque.clear();
+    batches_.translucent.clear();
+    batches_.shadowCasters.clear();
+    opaqueIndex_.clear();
+    shadowIndex_.clear();
+    translucent_.clear();
+    opaqueUsed_ = shadowUsed_ = 0;
+    // Forget the bounds of freed meshes now and then.
+    if (++frame_ % 600 == 0)
+        std::erase_if(bounds_, [](const auto& entry) { return entry.second.mesh.expired(); });
+
+    const glm::vec3 eye = scene.camera.position;
+    const glm::vec3 forward = scene.camera.forward();
+
+    for (const DrawItem& item : scene.items) {
+        if (!item.mesh || item.materials.empty()) continue;
+        const Sphere local = localBounds(item.mesh);
+        const glm::vec3 center = glm::vec3(item.model * glm::vec4(local.center, 1.0f));
+        const float scale =
+            std::max({glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
+                      glm::length(glm::vec3(item.model[2]))});
+        const float radius = local.radius * scale;
+        if (glm::length(center - eye) - radius > settings.drawDistance) continue;
+        const bool seen = view.intersectsSphere(center, radius);
+        const bool castsInBox = shadowBox && shadowBox->intersectsSphere(center, radius);
+        if (!seen && !castsInBox) continue;
+
+        const InstanceData instance{item.model, glm::vec4(1.0f)};
+        const std::size_t submeshes = std::min(item.mesh->submeshCount(), item.materials.size());
+        for (std::size_t s = 0; s < submeshes; ++s) {
+            const Material* material = item.materials[s].get();
+            if (!material) continue;
+            const auto sub = static_cast<std::uint32_t>(s);
+            const bool isTranslucent = material->color.a < 0.999f;
+            if (castsInBox && material->castsShadow && !isTranslucent)
+                addGrouped(shadowIndex_, shadowGroups_, shadowUsed_, item.mesh, sub, material, instance);
+            if (!seen) continue;
+            if (isTranslucent)
+                translucent_.push_back(
+                    {glm::dot(center - eye, forward), &item.mesh, sub, material, instance});
+            else
+                addGrouped(opaqueIndex_, opaqueGroups_, opaqueUsed_, item.mesh, sub, material, instance);
+        }
+    }
+
+    for (const ParticleEffect* effect : scene.particles) {
+        if (!effect) continue;
+        const ParticleSettings& ps = effect->settings();
+        for (const Particle& p : effect->particles()) {
+            const float size = p.sizeAt(ps.size);
+            if (size <= 0.0f || !view.intersectsSphere(p.position, size)) continue;
+            const InstanceData instance{
+                glm::scale(glm::translate(glm::mat4(1.0f), p.position), glm::vec3(size)), ps.color};
+            addGrouped(opaqueIndex_, opaqueGroups_, opaqueUsed_, cube_, 0, &particleMaterial_, instance);
+        }
+    }
+    if (settings.showGizmos) {
+        for (const GizmoCube& cube : scene.gizmoCubes) {
+            const InstanceData instance{glm::scale(glm::translate(glm::mat4(1.0f), cube.center), cube.size),
+                                        glm::vec4(glm::vec3(cube.color), 1.0f)};
+            addGrouped(opaqueIndex_, opaqueGroups_, opaqueUsed_, cube_, 0, &gizmoMaterial_, instance);
+        }
+    }
+
+    // Near to far, within and between batches: a software rasteriser skips most hidden pixels then.
+    auto depthOf = [&](const InstanceData& d) { return glm::dot(glm::vec3(d.model[3]) - eye, forward); };
+    for (std::size_t i = 0; i < opaqueUsed_; ++i) {
+        auto& inst = opaqueGroups_[i].instances;
+        std::sort(inst.begin(), inst.end(),
+                  [&](const InstanceData& a, const InstanceData& b) { return depthOf(a) < depthOf(b); });
+    }
+    std::sort(opaqueGroups_.begin(), opaqueGroups_.begin() + static_cast<std::ptrdiff_t>(opaqueUsed_),
+              [&](const Group& a, const Group& b) {
+                  return depthOf(a.instances.front()) < depthOf(b.instances.front());
+              });
+    flush(opaqueGroups_, opaqueUsed_, batches_.opaque);
+    flush(shadowGroups_, shadowUsed_, batches_.shadowCasters);
+    std::stable_sort(translucent_.begin(), translucent_.end(),
+                     [](const TranslucentItem& a, const TranslucentItem& b) { return a.depth > b.depth; });
+    for (const TranslucentItem& t : translucent_) {
+        batches_.translucent.push_back(
+            {t.mesh, t.submesh, t.material, static_cast<std::uint32_t>(instances_.size()), 1});
+        instances_.push_back(t.instance);
+    }
+    return batches_;
+}
+
+}  // namespace binrun

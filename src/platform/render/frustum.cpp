@@ -1,0 +1,20 @@
+#include "platform/render/frustum.h"
+
+#include <glm/geometric.hpp>
+#include <glm/matrix.hpp>
+
+namespace binrun {
+
+Frustum::Frustum(const glm::mat4& m) {
+    const glm::mat4 t = glm::transpose(m);  // rows of m as columns
+    planes_ = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (glm::vec4& p : planes_) p /= glm::length(glm::vec3(p));
+}
+
+bool Frustum::intersectsSphere(glm::vec3 center, float radius) const {
+    for (const glm::vec4& p : planes_)
+        if (glm::dot(glm::vec3(p), center) + p.w < -radius) return false;
+    return true;
+}
+
+}  // namespace binrun

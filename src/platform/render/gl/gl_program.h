@@ -1,0 +1,31 @@
+#pragma once
+// A linked GLSL ES 3.00 program, made from vertex and fragment source; compile and link errors come back
+// as a message with the driver's log.
+
+#include <GLES3/gl3.h>
+
+#include <string>
+
+namespace binrun {
+
+class GlProgram {
+  public:
+    GlProgram() = default;
+    ~GlProgram();
+    GlProgram(const GlProgram&) = delete;
+    GlProgram& operator=(const GlProgram&) = delete;
+    GlProgram(GlProgram&& other) noexcept : id_(other.id_) { other.id_ = 0; }
+    GlProgram& operator=(GlProgram&& other) noexcept;
+
+    // Builds the program; returns an empty string on success, else what failed (`name` says which one).
+    std::string build(const char* name, const char* vertexSource, const char* fragmentSource);
+
+    GLuint id() const { return id_; }
+    // The location of a uniform (-1 when the driver optimised it away; GL ignores -1).
+    GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }
+
+  private:
+    GLuint id_ = 0;
+};
+
+}  // namespace binrun

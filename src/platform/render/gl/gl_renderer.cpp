@@ -1,0 +1,551 @@
+#include "platform/render/gl/gl_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace binrun {
+namespace {
+
+// Vertex layout: position, normal, uv, colour, interleaved.
+constexpr int kVertexFloats = 12;
+// Instance attributes follow the vertex ones: model matrix columns at 4..7, tint at 8.
+constexpr GLuint kInstanceAttrib = 4;
+
+const char* kLitVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+layout(location = 8) in vec4 aTint;
+uniform mat4 uViewProjection;
+uniform mat4 uShadowMatrix;
+uniform float uShadowNormalOffset;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShadow;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    // Normals through the cofactor matrix: right under non-uniform scale, and cheap.
+    mat3 m = mat3(model);
+    mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    float det = dot(m[0], cofactor[0]);
+    vec3 n = normalize(cofactor * aNormal * sign(det));
+    vWorld = world.xyz;
+    vNormal = n;
+    vUv = aUv;
+    vColor = aColor * aTint;
+    vShadow = uShadowMatrix * vec4(world.xyz + n * uShadowNormalOffset, 1.0);
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kLitFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
+uniform vec4 uColor;
+uniform float uEmission;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform vec3 uEye;
+uniform float uShadowsOn;
+uniform float uShadowTexel;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShadow;
+out vec4 outColor;
+
+float sunVisibility(vec3 n) {
+    if (uShadowsOn < 0.5) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w;
+    if (p.z >= 1.0) return 1.0;
+    // Four bilinear taps (hardware 2x2 PCF each): a soft 4x4 texel edge.
+    float t = uShadowTexel;
+    float lit = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), p.z))
+              + texture(uShadowMap, vec3(p.xy + vec2( t, -t), p.z))
+              + texture(uShadowMap, vec3(p.xy + vec2(-t,  t), p.z))
+              + texture(uShadowMap, vec3(p.xy + vec2( t,  t), p.z));
+    lit *= 0.25;
+    // Fade out towards the edge of the shadow box so its border never shows.
+    vec2 edge = abs(p.xy - 0.5) * 2.0;
+    float fade = smoothstep(0.8, 1.0, max(edge.x, edge.y));
+    return mix(lit, 1.0, fade);
+}
+
+void main() {
+    vec4 base = uColor * vColor * texture(uTexture, vUv);
+    vec3 n = normalize(vNormal);
+    float facing = dot(n, uToSun);
+    float sun = facing > 0.0 ? facing * sunVisibility(n) : 0.0;
+    // Sky light from above, a little bounce from the ground below.
+    vec3 ambient = uAmbient * mix(0.6, 1.0, n.y * 0.5 + 0.5);
+    vec3 lit = base.rgb * (ambient + uSunColor * sun);
+    lit = mix(lit, base.rgb, uEmission);
+    float distance = length(vWorld - uEye);
+    float fog = clamp((distance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+    outColor = vec4(mix(lit, uFogColor, fog), base.a);
+}
+)";
+
+const char* kShadowVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+uniform mat4 uLightViewProjection;
+void main() {
+    gl_Position = uLightViewProjection * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kShadowFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+const char* kSkyVertex = R"(#version 300 es
+out vec2 vNdc;
+void main() {
+    // One triangle covering the screen.
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 300 es
+precision highp float;
+uniform mat4 uInverseViewRotationProjection;
+uniform vec3 uSkyColor;
+uniform vec3 uHorizonColor;
+in vec2 vNdc;
+out vec4 outColor;
+void main() {
+    vec4 p = uInverseViewRotationProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(p.xyz / p.w);
+    float up = smoothstep(-0.02, 0.45, dir.y);
+    outColor = vec4(mix(uHorizonColor, uSkyColor, sqrt(up)), 1.0);
+}
+)";
+
+const char* kLineVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kLineFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 outColor;
+void main() { outColor = vColor; }
+)";
+
+}  // namespace
+
+GlRendererCreate GlRenderer::create() {
+    std::unique_ptr<GlRenderer> renderer(new GlRenderer());
+    std::string error = renderer->init();
+    if (!error.empty()) return {nullptr, "cannot start the renderer: " + error};
+    return {std::move(renderer), {}};
+}
+
+std::string GlRenderer::init() {
+    if (auto e = lit_.build("lit", kLitVertex, kLitFragment); !e.empty()) return e;
+    if (auto e = shadow_.build("shadow", kShadowVertex, kShadowFragment); !e.empty()) return e;
+    if (auto e = sky_.build("sky", kSkyVertex, kSkyFragment); !e.empty()) return e;
+    if (auto e = lines_.build("lines", kLineVertex, kLineFragment); !e.empty()) return e;
+
+    glGenBuffers(1, &instanceBuffer_);
+    glGenVertexArrays(1, &emptyVao_);
+    glGenVertexArrays(1, &lineVao_);
+    glGenBuffers(1, &lineBuffer_);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glUseProgram(lit_.id());
+    glUniform1i(lit_.uniform("uTexture"), 0);
+    glUniform1i(lit_.uniform("uShadowMap"), 1);
+    const GLenum status = glGetError();
+    if (status != GL_NO_ERROR) return "GL error " + std::to_string(status) + " while setting up";
+    return {};
+}
+
+GlRenderer::~GlRenderer() {
+    for (auto& [key, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vertices);
+        glDeleteBuffers(1, &m.indices);
+    }
+    for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
+    glDeleteBuffers(1, &instanceBuffer_);
+    glDeleteBuffers(1, &lineBuffer_);
+    glDeleteVertexArrays(1, &lineVao_);
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteTextures(1, &whiteTexture_);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowMap_) glDeleteTextures(1, &shadowMap_);
+}
+
+const GlRenderer::GpuMesh& GlRenderer::meshFor(const MeshHandle& mesh) {
+    auto it = meshes_.find(mesh.get());
+    if (it != meshes_.end()) {
+        if (it->second.source.lock() == mesh) return it->second;
+        // The address belongs to a new mesh now: drop the old upload.
+        glDeleteVertexArrays(1, &it->second.vao);
+        glDeleteBuffers(1, &it->second.vertices);
+        glDeleteBuffers(1, &it->second.indices);
+        meshes_.erase(it);
+    }
+    const Mesh& m = *mesh;
+    std::vector<float> data(m.vertexCount() * kVertexFloats);
+    for (std::size_t i = 0; i < m.vertexCount(); ++i) {
+        float* v = &data[i * kVertexFloats];
+        const glm::vec3 n = i < m.normals.size() ? m.normals[i] : glm::vec3(0, 1, 0);
+        const glm::vec2 uv = i < m.uvs.size() ? m.uvs[i] : glm::vec2(0);
+        const glm::vec4 c = i < m.colors.size() ? m.colors[i] : glm::vec4(1);
+        const float values[kVertexFloats] = {m.positions[i].x,
+                                             m.positions[i].y,
+                                             m.positions[i].z,
+                                             n.x,
+                                             n.y,
+                                             n.z,
+                                             uv.x,
+                                             uv.y,
+                                             c.r,
+                                             c.g,
+                                             c.b,
+                                             c.a};
+        std::copy(values, values + kVertexFloats, v);
+    }
+    GpuMesh g;
+    g.source = mesh;
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vertices);
+    glGenBuffers(1, &g.indices);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
+    const GLsizei stride = kVertexFloats * sizeof(float);
+    const int sizes[4] = {3, 3, 2, 4};
+    int offset = 0;
+    for (GLuint a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offset * sizeof(float)));
+        offset += sizes[a];
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
+                 m.indices.data(), GL_STATIC_DRAW);
+    for (GLuint a = kInstanceAttrib; a < kInstanceAttrib + 5; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    return meshes_[mesh.get()] = g;
+}
+
+GLuint GlRenderer::textureFor(const TextureHandle& texture) {
+    if (!texture || texture->image.empty()) return whiteTexture_;
+    auto it = textures_.find(texture.get());
+    if (it != textures_.end()) {
+        if (it->second.source.lock() == texture) return it->second.id;
+        glDeleteTextures(1, &it->second.id);
+        textures_.erase(it);
+    }
+    GpuTexture g;
+    g.source = texture;
+    glGenTextures(1, &g.id);
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const Image& img = texture->image;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width(), img.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 img.pixels().data());
+    const GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    if (texture->smooth) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        // Bilinear in the nearest mip level: trilinear filtering costs more on a CPU rasteriser.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    textures_[texture.get()] = g;
+    return g.id;
+}
+
+void GlRenderer::freeUnused() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.source.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vertices);
+            glDeleteBuffers(1, &it->second.indices);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderer::ensureShadowMap(int size) {
+    if (shadowMap_ && shadowMapSize_ == size) return;
+    if (!shadowMap_) glGenTextures(1, &shadowMap_);
+    if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadowMapSize_ = size;
+}
+
+void GlRenderer::bindInstances(std::uint32_t firstInstance) {
+    const GLsizei stride = sizeof(InstanceData);
+    const std::size_t base = static_cast<std::size_t>(firstInstance) * sizeof(InstanceData);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    for (GLuint c = 0; c < 5; ++c)
+        glVertexAttribPointer(kInstanceAttrib + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + c * sizeof(glm::vec4)));
+}
+
+void GlRenderer::drawBatches(const std::vector<DrawBatch>& batches, bool withMaterials) {
+    const GLint colorLoc = withMaterials ? lit_.uniform("uColor") : -1;
+    const GLint emissionLoc = withMaterials ? lit_.uniform("uEmission") : -1;
+    for (const DrawBatch& batch : batches) {
+        const Mesh& mesh = **batch.mesh;
+        if (batch.submesh >= mesh.submeshCount()) continue;
+        const Submesh sub = mesh.submesh(batch.submesh);
+        if (sub.indexCount == 0) continue;
+        const GpuMesh& gpu = meshFor(*batch.mesh);
+        glBindVertexArray(gpu.vao);
+        bindInstances(batch.firstInstance);
+        if (withMaterials) {
+            const Material& mat = *batch.material;
+            glUniform4fv(colorLoc, 1, glm::value_ptr(mat.color));
+            glUniform1f(emissionLoc, mat.emission);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, textureFor(mat.mainTexture));
+            ++stats_.drawCalls;
+            stats_.instances += batch.instanceCount;
+            stats_.triangles += static_cast<std::size_t>(sub.indexCount / 3) * batch.instanceCount;
+        } else {
+            ++stats_.shadowDrawCalls;
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<std::size_t>(sub.firstIndex) * 4),
+                                static_cast<GLsizei>(batch.instanceCount));
+    }
+    glBindVertexArray(0);
+}
+
+void GlRenderer::drawLines(const std::vector<LineSegment>& lines, const glm::mat4& viewProjection) {
+    if (lines.empty()) return;
+    lineData_.clear();
+    for (const LineSegment& l : lines) {
+        for (const glm::vec3& p : {l.from, l.to})
+            lineData_.insert(lineData_.end(), {p.x, p.y, p.z, l.color.r, l.color.g, l.color.b, l.color.a});
+    }
+    glUseProgram(lines_.id());
+    glUniformMatrix4fv(lines_.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineData_.size() * sizeof(float)), lineData_.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.size() * 2));
+    glBindVertexArray(0);
+    ++stats_.drawCalls;
+}
+
+void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings, int width, int height) {
+    stats_ = {};
+    if (++frame_ % 300 == 0) freeUnused();
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    const Camera& camera = scene.camera;
+    const glm::mat4 view = camera.view();
+    const glm::mat4 projection = camera.projection(static_cast<float>(width) / static_cast<float>(height));
+    const glm::mat4 viewProjection = projection * view;
+    const glm::vec3 toSun = -glm::normalize(scene.sun.direction);
+
+    // The sun's shadow box: a square around the stretch of ground in front of the camera, deep enough
+    // to catch tall buildings between it and the sun, moved in whole texels so edges do not shimmer.
+    glm::mat4 lightViewProjection(1.0f);
+    const bool shadows = settings.shadows && settings.shadowMapSize > 0 && settings.shadowDistance > 0.0f;
+    std::optional<Frustum> shadowBox;
+    float texelWorld = 0.0f;
+    if (shadows) {
+        const int mapSize = std::clamp(settings.shadowMapSize, 256, 8192);
+        const float radius = settings.shadowDistance * 0.55f;
+        glm::vec3 flatForward = camera.forward();
+        flatForward.y = 0.0f;
+        if (glm::length(flatForward) < 1e-3f) flatForward = glm::vec3(0, 0, 1);
+        glm::vec3 focus = camera.position + glm::normalize(flatForward) * (radius * 0.8f);
+        focus.y = scene.groundHeight;  // the box is a column along the light: centre it where shadows land
+        const float depth = radius + 200.0f;
+        const glm::vec3 up = std::abs(toSun.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+        const glm::mat4 lightView = glm::lookAtLH(focus + toSun * depth, focus, up);
+        glm::mat4 lightProjection = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, depth * 2.0f);
+        glm::vec4 origin = lightProjection * lightView * glm::vec4(0, 0, 0, 1);
+        const float half = static_cast<float>(mapSize) * 0.5f;
+        const glm::vec2 snapped = glm::round(glm::vec2(origin) * half) / half;
+        lightProjection[3][0] += snapped.x - origin.x;
+        lightProjection[3][1] += snapped.y - origin.y;
+        lightViewProjection = lightProjection * lightView;
+        shadowBox.emplace(lightViewProjection);
+        texelWorld = 2.0f * radius / static_cast<float>(mapSize);
+        ensureShadowMap(mapSize);
+    }
+
+    const FrameBatches& batches = batcher_.build(scene, settings, Frustum(viewProjection), shadowBox);
+    const std::vector<InstanceData>& instances = batcher_.instances();
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(InstanceData)),
+                 instances.empty() ? nullptr : instances.data(), GL_STREAM_DRAW);
+
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // the world is left-handed: outward faces wind clockwise on screen
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+
+    if (shadows) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glViewport(0, 0, shadowMapSize_, shadowMapSize_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        glUseProgram(shadow_.id());
+        glUniformMatrix4fv(shadow_.uniform("uLightViewProjection"), 1, GL_FALSE,
+                           glm::value_ptr(lightViewProjection));
+        drawBatches(batches.shadowCasters, false);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    glViewport(0, 0, width, height);
+    glClearColor(scene.fog.color.r, scene.fog.color.g, scene.fog.color.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    const glm::mat4 shadowMatrix = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) *
+                                   glm::scale(glm::mat4(1.0f), glm::vec3(0.5f)) * lightViewProjection;
+    glUseProgram(lit_.id());
+    glUniformMatrix4fv(lit_.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(lit_.uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+    glUniform1f(lit_.uniform("uShadowNormalOffset"), texelWorld * 1.5f);
+    glUniform1f(lit_.uniform("uShadowsOn"), shadows ? 1.0f : 0.0f);
+    glUniform1f(lit_.uniform("uShadowTexel"), shadows ? 0.75f / static_cast<float>(shadowMapSize_) : 0.0f);
+    glUniform3fv(lit_.uniform("uToSun"), 1, glm::value_ptr(toSun));
+    glUniform3fv(lit_.uniform("uSunColor"), 1, glm::value_ptr(scene.sun.color));
+    glUniform3fv(lit_.uniform("uAmbient"), 1, glm::value_ptr(scene.ambient));
+    glUniform3fv(lit_.uniform("uFogColor"), 1, glm::value_ptr(scene.fog.color));
+    glUniform2f(lit_.uniform("uFogRange"), scene.fog.start, scene.fog.end);
+    glUniform3fv(lit_.uniform("uEye"), 1, glm::value_ptr(camera.position));
+    glActiveTexture(GL_TEXTURE1);
+    // A shadow sampler must always see a depth texture with comparison on, even with shadows off.
+    if (!shadowMap_) ensureShadowMap(256);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_);
+    drawBatches(batches.opaque, true);
+
+    // Sky after the opaque world, at the far plane: only the pixels nothing covered are filled.
+    glDepthMask(GL_FALSE);
+    glUseProgram(sky_.id());
+    glm::mat4 rotationOnly = view;
+    rotationOnly[3] = glm::vec4(0, 0, 0, 1);
+    glUniformMatrix4fv(sky_.uniform("uInverseViewRotationProjection"), 1, GL_FALSE,
+                       glm::value_ptr(glm::inverse(projection * rotationOnly)));
+    glUniform3fv(sky_.uniform("uSkyColor"), 1, glm::value_ptr(scene.skyColor));
+    glUniform3fv(sky_.uniform("uHorizonColor"), 1, glm::value_ptr(scene.fog.color));
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+
+    if (!batches.translucent.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);  // rings and glass are seen from inside too
+        glUseProgram(lit_.id());
+        drawBatches(batches.translucent, true);
+        glEnable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    if (settings.showDebugLines) drawLines(scene.debugLines, viewProjection);
+    if (settings.showGizmos) drawLines(scene.gizmoLines, viewProjection);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+Image GlRenderer::screenshot(int width, int height) {
+    Image image(std::max(width, 0), std::max(height, 0));
+    if (image.empty()) return image;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels().data());
+    image.flipVertically();
+    for (std::size_t i = 3; i < image.pixels().size(); i += 4) image.pixels()[i] = 255;
+    return image;
+}
+
+}  // namespace binrun

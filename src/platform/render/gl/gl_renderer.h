@@ -1,0 +1,86 @@
+#pragma once
+// Draws a RenderScene with OpenGL ES 3.0: a sky that pales into the fog, one shadow map for the sun
+// (soft PCF, following the camera), lit and fogged instanced meshes, translucent surfaces, particles,
+// debug lines and gizmos. Meshes and textures are uploaded the first time they are drawn and freed once
+// their last handle is gone. Needs a current GLES 3.0 context for its whole life.
+
+#include <GLES3/gl3.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/draw_batcher.h"
+#include "platform/render/gl/gl_program.h"
+#include "platform/render/image.h"
+#include "platform/render/render_scene.h"
+#include "platform/render/render_settings.h"
+
+namespace binrun {
+
+struct RenderStats {
+    int drawCalls = 0;  // main pass, lines included
+    int shadowDrawCalls = 0;
+    std::size_t instances = 0;  // instances drawn in the main pass
+    std::size_t triangles = 0;  // triangles drawn in the main pass
+};
+
+class GlRenderer;
+
+struct GlRendererCreate {
+    std::unique_ptr<GlRenderer> renderer;  // none on failure
+    std::string error;
+};
+
+class GlRenderer {
+  public:
+    // Compiles the shaders; a driver that refuses them gives a message instead of a renderer.
+    static GlRendererCreate create();
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Draws one frame into the current framebuffer, `width` x `height` pixels.
+    void render(const RenderScene& scene, const RenderSettings& settings, int width, int height);
+    const RenderStats& stats() const { return stats_; }
+
+    // The current framebuffer's pixels after drawing (call before presenting), top row first, opaque.
+    static Image screenshot(int width, int height);
+
+  private:
+    struct GpuMesh {
+        std::weak_ptr<const Mesh> source;
+        GLuint vao = 0, vertices = 0, indices = 0;
+    };
+    struct GpuTexture {
+        std::weak_ptr<Texture> source;
+        GLuint id = 0;
+    };
+
+    GlRenderer() = default;
+    std::string init();
+    const GpuMesh& meshFor(const MeshHandle& mesh);
+    GLuint textureFor(const TextureHandle& texture);
+    void freeUnused();
+    void ensureShadowMap(int size);
+    void bindInstances(std::uint32_t firstInstance);
+    void drawBatches(const std::vector<DrawBatch>& batches, bool withMaterials);
+    void drawLines(const std::vector<LineSegment>& lines, const glm::mat4& viewProjection);
+
+    GlProgram lit_, shadow_, sky_, lines_;
+    GLuint instanceBuffer_ = 0;
+    GLuint lineBuffer_ = 0, lineVao_ = 0, emptyVao_ = 0;
+    GLuint whiteTexture_ = 0;
+    GLuint shadowMap_ = 0, shadowFbo_ = 0;
+    int shadowMapSize_ = 0;
+    std::unordered_map<const Mesh*, GpuMesh> meshes_;
+    std::unordered_map<const Texture*, GpuTexture> textures_;
+    DrawBatcher batcher_;
+    std::vector<float> lineData_;
+    RenderStats stats_;
+    std::uint64_t frame_ = 0;
+};
+
+}  // namespace binrun

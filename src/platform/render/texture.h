@@ -1,0 +1,29 @@
+#pragma once
+// A texture: an RGBA8 picture and how it is sampled. Textures are shared by handle
+// (std::shared_ptr<Texture>) between materials. The renderer uploads a texture the first time it is
+// drawn; the picture must not change after that (make a new texture instead).
+
+#include <memory>
+#include <string>
+
+#include "platform/render/image.h"
+
+namespace binrun {
+
+struct Texture {
+    Image image;
+    bool repeat = true;  // wrap (tiling facades, roads) or clamp to the edge
+    bool smooth = true;  // linear filtering with mipmaps, or nearest pixels (crisp icons)
+    std::string name;    // for logs and the console
+};
+
+using TextureHandle = std::shared_ptr<Texture>;
+
+inline TextureHandle makeTexture(Image image, std::string name = {}) {
+    auto t = std::make_shared<Texture>();
+    t->image = std::move(image);
+    t->name = std::move(name);
+    return t;
+}
+
+}  // namespace binrun

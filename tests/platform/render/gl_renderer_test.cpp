@@ -1,0 +1,167 @@
+// Draws the preview city through SDL's offscreen driver and checks the picture; skipped where no
+// GLES 3.0 context can be made. The picture is saved beside the test program for a look.
+
+#include "platform/render/gl/gl_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "platform/backend/desktop/window.h"
+#include "platform/render/png_file.h"
+#include "platform/render/preview_city.h"
+
+namespace binrun {
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+
+std::filesystem::path besideTestProgram(const std::string& name) {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (ec ? std::filesystem::temp_directory_path() : exe.parent_path()) / name;
+}
+
+class GlRendererTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        WindowSettings ws;
+        ws.width = kWidth;
+        ws.height = kHeight;
+        ws.hidden = true;
+        ws.vsync = false;
+        WindowOpen opened = DesktopWindow::open(ws);
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (!opened.window) GTEST_SKIP() << "no GL context: " << opened.error;
+        window_ = std::move(opened.window);
+        GlRendererCreate created = GlRenderer::create();
+        ASSERT_TRUE(created.renderer) << created.error;
+        renderer_ = std::move(created.renderer);
+    }
+    void TearDown() override {
+        renderer_.reset();
+        window_.reset();
+    }
+
+    Image draw(const RenderScene& scene, const RenderSettings& settings = {}) {
+        const PixelSize size = window_->drawableSize();
+        renderer_->render(scene, settings, size.width, size.height);
+        Image shot = GlRenderer::screenshot(size.width, size.height);
+        window_->present();
+        return shot;
+    }
+
+    std::unique_ptr<DesktopWindow> window_;
+    std::unique_ptr<GlRenderer> renderer_;
+};
+
+// Colours quantised to 4 bits a channel, so noise does not count as variety.
+std::size_t distinctColours(const Image& img) {
+    std::set<int> colours;
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2) {
+            const Rgba8 c = img.at(x, y);
+            colours.insert((c.r >> 4) << 8 | (c.g >> 4) << 4 | (c.b >> 4));
+        }
+    return colours.size();
+}
+
+TEST_F(GlRendererTest, CityIsDrawnAndTruckPaintChangesWithItsSharedMaterial) {
+    PreviewCity city(2, 2, true);
+    RenderScene scene;
+    scene.camera = city.chaseCamera();
+    city.submit(scene);
+
+    const Image green = draw(scene);
+    ASSERT_EQ(green.width(), kWidth);
+    ASSERT_EQ(green.height(), kHeight);
+    EXPECT_GT(distinctColours(green), 40u) << "the city should not be a flat picture";
+    EXPECT_EQ(writePng(besideTestProgram("render_city.png").string(), green), "");
+
+    // The truck's paint is one material shared by its cab and body: repaint it orange.
+    city.truckPaint()->color = {0.95f, 0.55f, 0.15f, 1.0f};
+    const Image orange = draw(scene);
+    EXPECT_EQ(writePng(besideTestProgram("render_city_orange.png").string(), orange), "");
+
+    int changed = 0, orangeish = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgba8 a = green.at(x, y), b = orange.at(x, y);
+            if (!(a == b)) ++changed;
+            if (b.r > b.g + 40 && b.r > b.b + 60) ++orangeish;
+        }
+    // The truck fills a good part of the chase view; nothing else changed colour.
+    EXPECT_GT(changed, kWidth * kHeight / 50);
+    EXPECT_GT(orangeish, changed / 2);
+}
+
+TEST_F(GlRendererTest, ShadowsDarkenTheGroundAndCanBeSwitchedOff) {
+    PreviewCity city(2, 2, true);
+    RenderScene scene;
+    scene.camera = city.chaseCamera();
+    city.submit(scene);
+    RenderSettings on, off;
+    off.shadows = false;
+    const Image lit = draw(scene, on);
+    const Image flat = draw(scene, off);
+    long darker = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgba8 a = lit.at(x, y), b = flat.at(x, y);
+            if (a.r + a.g + a.b + 30 < b.r + b.g + b.b) ++darker;
+        }
+    EXPECT_GT(darker, kWidth * kHeight / 50) << "shadows should cover part of the street";
+}
+
+TEST_F(GlRendererTest, DebugLinesAndGizmosShowOnlyWhenSwitchedOn) {
+    RenderScene scene;
+    scene.camera.lookAt({0, 2, -6}, {0, 1, 0});
+    scene.drawDebugLine({-2, 1, 0}, {2, 1, 0}, {1, 0, 0, 1});
+    scene.drawGizmoCube({0, 1, 0}, glm::vec3(1.0f), {0, 0, 1, 1});
+    auto count = [](const Image& img, auto pred) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += pred(img.at(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto red = [](Rgba8 c) { return c.r > 200 && c.g < 60 && c.b < 60; };
+    auto blue = [](Rgba8 c) { return c.b > 200 && c.r < 60 && c.g < 60; };
+    RenderSettings settings;
+    const Image hidden = draw(scene, settings);
+    EXPECT_EQ(count(hidden, red), 0);
+    EXPECT_EQ(count(hidden, blue), 0);
+    settings.showDebugLines = true;
+    settings.showGizmos = true;
+    const Image shown = draw(scene, settings);
+    EXPECT_GT(count(shown, red), 20);
+    EXPECT_GT(count(shown, blue), 1000);
+}
+
+TEST_F(GlRendererTest, ParticlesAreDrawnWhilePlaying) {
+    RenderScene scene;
+    scene.camera.lookAt({0, 2, -6}, {0, 1.5f, 0});
+    ParticleSettings ps;
+    ps.color = {1.0f, 0.1f, 0.9f, 1.0f};
+    ps.size = 0.4f;
+    ParticleEffect effect(ps);
+    scene.drawParticles(effect);
+    auto magenta = [](const Image& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const Rgba8 c = img.at(x, y);
+                n += (c.r > 150 && c.b > 130 && c.g < 90) ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_EQ(magenta(draw(scene)), 0);
+    effect.play({0, 1, 0});
+    effect.update(0.1f);
+    EXPECT_GT(magenta(draw(scene)), 100);
+}
+
+}  // namespace
+}  // namespace binrun

@@ -1,0 +1,155 @@
+// Materials, textures, images, particles and batching: the renderer's data, without a GL context.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/render/draw_batcher.h"
+#include "platform/render/mesh_builders.h"
+#include "platform/render/particle_effect.h"
+#include "platform/render/png_file.h"
+#include "platform/render/renderer_materials.h"
+#include "platform/render/texture_painter.h"
+
+namespace binrun {
+namespace {
+
+TEST(RendererMaterials, SharedMaterialChangesEveryUserOwnInstancesOnlyTheirRenderer) {
+    MaterialHandle paint = makeMaterial({0, 1, 0, 1});
+    RendererMaterials cab({paint}), body({paint}), rider({paint});
+    paint->color = {1, 0.5f, 0, 1};  // the shop repaints the truck
+    EXPECT_EQ(cab.drawn()[0]->color, glm::vec4(1, 0.5f, 0, 1));
+    EXPECT_EQ(body.drawn()[0]->color, glm::vec4(1, 0.5f, 0, 1));
+
+    // Reading the materials gives this renderer its own copies, once: later reads give the same ones.
+    const MaterialHandle own = rider.materials()[0];
+    EXPECT_NE(own, paint);
+    EXPECT_EQ(rider.materials()[0], own);
+    own->color = {0, 0, 1, 1};
+    EXPECT_EQ(paint->color, glm::vec4(1, 0.5f, 0, 1));
+    EXPECT_EQ(rider.drawn()[0]->color, glm::vec4(0, 0, 1, 1));
+    paint->color = {1, 1, 1, 1};
+    EXPECT_EQ(rider.drawn()[0]->color, glm::vec4(0, 0, 1, 1))
+        << "own instances no longer follow the shared one";
+
+    // Assigning the array back keeps exactly the given handles.
+    rider.setMaterials({paint, nullptr});
+    EXPECT_EQ(rider.drawn()[0], paint);
+    EXPECT_EQ(rider.materials()[0], paint);
+    EXPECT_EQ(rider.drawn()[1], nullptr);
+}
+
+TEST(TexturePainter, FacadesHaveWhiteFramesOnThePastelWall) {
+    const Image facade = TexturePainter::facade(palette::mint, 64);
+    const Image door = TexturePainter::facadeWithDoor(palette::brick, 64);
+    EXPECT_EQ(door.width(), 128);
+    for (const Image* img : {&facade, &door}) {
+        int white = 0, wall = 0;
+        for (int y = 0; y < img->height(); ++y)
+            for (int x = 0; x < img->width(); ++x) {
+                const Rgba8 c = img->at(x, y);
+                if (c.r > 240 && c.g > 240 && c.b > 235) ++white;
+                if (c.a == 255 && std::abs(c.g - (img == &facade ? 214 : 140)) < 12) ++wall;
+            }
+        EXPECT_GT(white, img->width() * img->height() / 40);
+        EXPECT_GT(wall, img->width() * img->height() / 3);
+    }
+    EXPECT_EQ(TexturePainter::road().pixels(), TexturePainter::road().pixels()) << "painting is repeatable";
+}
+
+TEST(PngFile, RoundTripsAndReportsBadFiles) {
+    const auto dir = std::filesystem::temp_directory_path() / "binrun_png_test";
+    std::filesystem::create_directories(dir);
+    Image img(5, 3, {10, 20, 30, 255});
+    img.set(4, 2, {200, 100, 50, 128});
+    const std::string path = (dir / "tiny.png").string();
+    ASSERT_EQ(writePng(path, img), "");
+    const PngRead back = readPng(path);
+    ASSERT_TRUE(back.ok()) << back.error;
+    EXPECT_EQ(back.image.pixels(), img.pixels());
+
+    const PngRead missing = readPng((dir / "missing.png").string());
+    EXPECT_FALSE(missing.ok());
+    EXPECT_NE(missing.error.find("missing.png"), std::string::npos) << missing.error;
+
+    const std::string broken = (dir / "broken.png").string();
+    std::ofstream(broken) << "not a picture";
+    const PngRead bad = readPng(broken);
+    EXPECT_FALSE(bad.ok());
+    EXPECT_NE(bad.error.find("broken.png"), std::string::npos) << bad.error;
+    EXPECT_TRUE(bad.image.empty());
+
+    // A failed write leaves the file that was there untouched.
+    EXPECT_NE(writePng(path, Image()), "");
+    EXPECT_TRUE(readPng(path).ok());
+    EXPECT_NE(writePng((dir / "no_such_dir" / "x.png").string(), img), "");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ParticleEffect, BurstRestartsAndAgesOut) {
+    ParticleSettings s;
+    s.count = 12;
+    s.lifetime = 0.5f;
+    ParticleEffect effect(s);
+    EXPECT_FALSE(effect.playing());
+    effect.play({1, 2, 3});
+    ASSERT_EQ(effect.particles().size(), 12u);
+    for (const Particle& p : effect.particles()) {
+        EXPECT_EQ(p.position, glm::vec3(1, 2, 3));
+        EXPECT_GT(p.velocity.y, 0.0f) << "a burst goes up and out";
+    }
+    effect.update(0.2f);
+    effect.play({0, 0, 0});  // restart while running: a fresh burst, not an added one
+    EXPECT_EQ(effect.particles().size(), 12u);
+    EXPECT_EQ(effect.particles()[0].age, 0.0f);
+    effect.update(-1.0f);
+    EXPECT_EQ(effect.particles()[0].age, 0.0f);
+    effect.update(0.6f);
+    EXPECT_FALSE(effect.playing());
+}
+
+TEST(DrawBatcher, GroupsRepeatedMeshesCullsAndSortsTranslucent) {
+    auto box = std::make_shared<Mesh>(makeBox({1, 1, 1}, {}, true));
+    std::vector<MaterialHandle> wallAndRoof{makeMaterial({1, 1, 1, 1}), makeMaterial({0.5f, 0.5f, 0.5f, 1})};
+    std::vector<MaterialHandle> glass{makeMaterial({1, 1, 1, 0.5f})};
+    RenderScene scene;
+    scene.camera.lookAt({0, 0, -10}, {0, 0, 0});
+    for (int i = 0; i < 100; ++i)
+        scene.draw(box, wallAndRoof, glm::translate(glm::mat4(1.0f), {float(i % 10) - 5, 0, float(i / 10)}));
+    scene.draw(box, wallAndRoof, glm::translate(glm::mat4(1.0f), {0, 0, -50}));  // behind the camera
+    scene.draw(box, wallAndRoof, glm::translate(glm::mat4(1.0f), {0, 0, 900}));  // beyond the draw distance
+    scene.draw(box, glass, glm::translate(glm::mat4(1.0f), {0, 0, 2}));
+    scene.draw(box, glass, glm::translate(glm::mat4(1.0f), {0, 0, 20}));
+
+    DrawBatcher batcher;
+    RenderSettings settings;
+    const glm::mat4 vp = scene.camera.projection(16.0f / 9.0f) * scene.camera.view();
+    const FrameBatches& b = batcher.build(scene, settings, Frustum(vp), std::nullopt);
+    ASSERT_EQ(b.opaque.size(), 2u);  // one batch for the walls, one for the roofs
+    EXPECT_EQ(b.opaque[0].instanceCount, 100u);
+    EXPECT_EQ(b.opaque[1].instanceCount, 100u);
+    EXPECT_TRUE(b.shadowCasters.empty());
+    // One batch per translucent item; glass has one material, so only submesh 0 of each is drawn.
+    ASSERT_EQ(b.translucent.size(), 2u);
+    EXPECT_EQ(b.translucent[0].submesh, 0u);
+    scene.draw(box, glass, glm::translate(glm::mat4(1.0f), {0, 0, 40}));
+    batcher.build(scene, settings, Frustum(vp), std::nullopt);
+    ASSERT_EQ(b.translucent.size(), 3u);
+    const auto& inst = batcher.instances();
+    EXPECT_GT(inst[b.translucent[0].firstInstance].model[3].z,
+              inst[b.translucent[1].firstInstance].model[3].z);
+    EXPECT_GT(inst[b.translucent[1].firstInstance].model[3].z,
+              inst[b.translucent[2].firstInstance].model[3].z);
+
+    // The shadow box catches casters the camera cannot see (the one behind it), not translucent ones.
+    const glm::mat4 sunBox = glm::orthoLH_NO(-100.0f, 100.0f, -100.0f, 100.0f, -100.0f, 100.0f) *
+                             glm::lookAtLH(glm::vec3(0, 50, 0), glm::vec3(0), glm::vec3(0, 0, 1));
+    batcher.build(scene, settings, Frustum(vp), Frustum(sunBox));
+    ASSERT_EQ(b.shadowCasters.size(), 2u);
+    EXPECT_EQ(b.shadowCasters[0].instanceCount, 101u);
+}
+
+}  // namespace
+}  // namespace binrun
