@@ -479,44 +479,17 @@ void Engine::replaceScene(std::vector<GameObject*> newRoots) {
 
 // ---- calls by name ------------------------------------------------------------------------
 
-namespace {
-ArgKind kindOfJson(const json& a) {
-    if (a.is_null()) return ArgKind::None;
-    if (a.is_boolean()) return ArgKind::Bool;
-    if (a.is_number_integer()) return ArgKind::Int;
-    if (a.is_number()) return ArgKind::Float;
-    if (a.is_string()) return ArgKind::String;
-    return ArgKind::None;
-}
-
-// The operation an argument fits: exact kind first, then a number for an int/float operation,
-// then a path string for an object operation.
-const OperationInfo* pickOperation(const TypeInfo& t, const std::string& name, const json& arg) {
-    const ArgKind k = kindOfJson(arg);
-    if (const OperationInfo* op = t.operation(name, k)) return op;
-    if (k == ArgKind::Int)
-        if (const OperationInfo* op = t.operation(name, ArgKind::Float)) return op;
-    if (k == ArgKind::Float)
-        if (const OperationInfo* op = t.operation(name, ArgKind::Int)) return op;
-    if (k == ArgKind::String)
-        if (const OperationInfo* op = t.operation(name, ArgKind::Object)) return op;
-    if (k == ArgKind::None)
-        if (const OperationInfo* op = t.operation(name, ArgKind::Object)) return op;
-    return nullptr;
-}
-}  // namespace
-
 Engine::CallResult Engine::call(Component& target, const std::string& operation, const json& argument) {
     CallResult r;
     if (!target.type_) {
         r.error = "component has no registered type";
         return r;
     }
-    const OperationInfo* op = pickOperation(*target.type_, operation, argument);
+    const OperationInfo* op = target.type_->operationFor(operation, argument);
     if (!op) {
         const OperationInfo* any = target.type_->anyOperation(operation);
         r.error = any ? target.type_->name + "." + operation + " takes " + argKindName(any->arg) + ", not " +
-                            argKindName(kindOfJson(argument))
+                            argKindName(argKindOfJson(argument))
                       : target.type_->name + " has no operation " + operation;
         return r;
     }
@@ -536,7 +509,7 @@ int Engine::sendMessage(GameObject& object, const std::string& operation, const 
                         bool requireReceiver) {
     std::vector<Component*> comps;
     for (auto& c : object.components_)
-        if (!c->destroyed_ && c->type_ && pickOperation(*c->type_, operation, argument))
+        if (!c->destroyed_ && c->type_ && c->type_->operationFor(operation, argument))
             comps.push_back(c.get());
     for (Component* c : comps) call(*c, operation, argument);
     if (comps.empty() && requireReceiver)

@@ -47,6 +47,26 @@ const OperationInfo* TypeInfo::anyOperation(std::string_view n) const {
     return nullptr;
 }
 
+ArgKind argKindOfJson(const json& a) {
+    if (a.is_boolean()) return ArgKind::Bool;
+    if (a.is_number_integer()) return ArgKind::Int;
+    if (a.is_number()) return ArgKind::Float;
+    if (a.is_string()) return ArgKind::String;
+    return ArgKind::None;
+}
+
+const OperationInfo* TypeInfo::operationFor(std::string_view n, const json& arg) const {
+    const ArgKind k = argKindOfJson(arg);
+    if (const OperationInfo* op = operation(n, k)) return op;
+    if (k == ArgKind::Int)
+        if (const OperationInfo* op = operation(n, ArgKind::Float)) return op;
+    if (k == ArgKind::Float)
+        if (const OperationInfo* op = operation(n, ArgKind::Int)) return op;
+    if (k == ArgKind::String || k == ArgKind::None)
+        if (const OperationInfo* op = operation(n, ArgKind::Object)) return op;
+    return nullptr;
+}
+
 TypeInfo& Registry::addInfo(const std::string& name, std::type_index type) {
     assert(!byName_.count(name) && "type registered twice under the same name");
     auto info = std::make_unique<TypeInfo>();

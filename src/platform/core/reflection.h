@@ -37,6 +37,7 @@ using json = nlohmann::json;
 
 enum class ArgKind { None, Int, Float, Bool, String, Object };
 const char* argKindName(ArgKind kind);
+ArgKind argKindOfJson(const json& argument);  // null -> None; arrays and objects count as None
 
 struct FieldInfo {
     std::string name;
@@ -67,6 +68,9 @@ struct TypeInfo {
     const OperationInfo* operation(std::string_view name, ArgKind arg) const;
     // Any operation of that name, preferring the one without argument.
     const OperationInfo* anyOperation(std::string_view name) const;
+    // The operation a JSON argument fits: its own kind first, then an int for a float operation (and
+    // back), then a path string (or null) for an operation taking an object.
+    const OperationInfo* operationFor(std::string_view name, const json& argument) const;
 };
 
 // The value an operation argument takes from JSON (console, event lists, messages).

@@ -34,17 +34,6 @@ json Codec<EventList>::save(const EventList& e) {
     return a;
 }
 
-namespace {
-ArgKind kindOf(const json& a) {
-    if (a.is_null()) return ArgKind::None;
-    if (a.is_boolean()) return ArgKind::Bool;
-    if (a.is_number_integer()) return ArgKind::Int;
-    if (a.is_number()) return ArgKind::Float;
-    if (a.is_string()) return ArgKind::String;
-    return ArgKind::None;
-}
-}  // namespace
-
 std::string Codec<EventList>::load(const json& v, EventList& out, LoadContext& ctx) {
     if (!v.is_array()) return "expected an event list (an array of calls), got " + jsonTypeName(v);
     out.calls.clear();
@@ -66,11 +55,8 @@ std::string Codec<EventList>::load(const json& v, EventList& out, LoadContext& c
         Engine* engine = Engine::current();
         const TypeInfo* type = engine ? engine->registry().find(call.component) : nullptr;
         if (!type) return nestError(at, "unknown component type \"" + call.component + "\"");
-        const ArgKind k = kindOf(call.argument);
-        const OperationInfo* op = type->operation(call.operation, k);
-        if (!op && k == ArgKind::Int) op = type->operation(call.operation, ArgKind::Float);
-        if (!op && k == ArgKind::String) op = type->operation(call.operation, ArgKind::Object);
-        if (!op) {
+        const ArgKind k = argKindOfJson(call.argument);
+        if (!type->operationFor(call.operation, call.argument)) {
             const OperationInfo* any = type->anyOperation(call.operation);
             return nestError(at, any ? call.component + "." + call.operation + " takes " +
                                            argKindName(any->arg) + ", not " + argKindName(k)
