@@ -23,6 +23,7 @@ void throwMissingReference(const char* typeName) {
 Engine::Engine(const Registry& registry, Log& log) : registry_(registry), log_(log) {
     previous_ = currentEngine;
     currentEngine = this;
+    device_.log = [this](const std::string& line) { log_.line(line); };
 }
 
 Engine::~Engine() {

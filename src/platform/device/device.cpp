@@ -44,8 +44,12 @@ bool platformFromName(const std::string& name, RuntimePlatform& out) {
 }
 
 bool Device::openURL(const std::string& url) {
-    if (url.rfind("https://", 0) != 0) return false;
+    if (url.rfind("https://", 0) != 0) {
+        if (log) log("refused to open a web address that is not https: " + url);
+        return false;
+    }
     openedUrls_.push_back(url);
+    if (log) log("open URL: " + url);
     if (urlOpener) urlOpener(url);
     return true;
 }

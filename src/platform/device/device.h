@@ -32,6 +32,7 @@ class Device {
     // Without an opener (headless) the address is only recorded. Returns whether it was accepted.
     bool openURL(const std::string& url);
     std::function<void(const std::string&)> urlOpener;
+    std::function<void(const std::string&)> log;  // where "open URL" lines go (the engine's log)
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
 
     void vibrate() { ++vibrations_; }
