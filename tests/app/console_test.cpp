@@ -26,6 +26,7 @@ struct ConsoleTest : ::testing::Test {
         return dir.string();
     }
     void SetUp() override { statics_::resetForNewLaunch(); }
+    ~ConsoleTest() override { std::filesystem::remove_all(app.options().scenesDir); }
     AppOptions options() {
         AppOptions o;
         o.memoryStore = true;

@@ -28,13 +28,13 @@ PngRead readPng(const std::string& path) {
         }
         return result;
     }
-    result.image = Image(w, h);
+    result.image = PixelImage(w, h);
     std::memcpy(result.image.pixels().data(), data, static_cast<size_t>(w) * h * 4);
     stbi_image_free(data);
     return result;
 }
 
-std::string writePng(const std::string& path, const Image& image) {
+std::string writePng(const std::string& path, const PixelImage& image) {
     if (image.empty()) return "cannot write PNG '" + path + "': the image is empty";
     // Write beside the target and rename, so a failed write never leaves half a file in its place.
     const std::string temp = path + ".part";

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "platform/render/image.h"
+#include "platform/render/pixel_image.h"
 
 namespace binrun {
 
 struct PngRead {
-    Image image;        // RGBA8, empty on failure
+    PixelImage image;   // RGBA8, empty on failure
     std::string error;  // empty on success
     bool ok() const { return error.empty(); }
 };
@@ -19,6 +19,6 @@ PngRead readPng(const std::string& path);
 
 // Writes `image` as an RGBA PNG. Returns an empty string on success, else the reason.
 // An existing file at `path` is only replaced once the new one has been written completely.
-std::string writePng(const std::string& path, const Image& image);
+std::string writePng(const std::string& path, const PixelImage& image);
 
 }  // namespace binrun

@@ -35,7 +35,7 @@ MaterialHandle plain(glm::vec3 color, float alpha = 1.0f, float emission = 0.0f)
     return m;
 }
 
-MaterialHandle textured(Image image, std::string name) {
+MaterialHandle textured(PixelImage image, std::string name) {
     return makeMaterial(glm::vec4(1.0f), makeTexture(std::move(image), name), name);
 }
 

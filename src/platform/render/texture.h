@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/render/image.h"
+#include "platform/render/pixel_image.h"
 
 namespace binrun {
 
 struct Texture {
-    Image image;
+    PixelImage image;
     bool repeat = true;  // wrap (tiling facades, roads) or clamp to the edge
     bool smooth = true;  // linear filtering with mipmaps, or nearest pixels (crisp icons)
     std::string name;    // for logs and the console
@@ -19,7 +19,7 @@ struct Texture {
 
 using TextureHandle = std::shared_ptr<Texture>;
 
-inline TextureHandle makeTexture(Image image, std::string name = {}) {
+inline TextureHandle makeTexture(PixelImage image, std::string name = {}) {
     auto t = std::make_shared<Texture>();
     t->image = std::move(image);
     t->name = std::move(name);

@@ -22,14 +22,14 @@ Rgba8 shade(glm::vec3 color, float factor) {
 }
 
 // Fills the picture with `color`, varied by +-`amount` of noise.
-void fillNoisy(Image& img, glm::vec3 color, float amount, std::uint32_t seed) {
+void fillNoisy(PixelImage& img, glm::vec3 color, float amount, std::uint32_t seed) {
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
             img.set(x, y, shade(color, 1.0f + (hashNoise(x, y, seed) - 0.5f) * 2.0f * amount));
 }
 
 // A framed window: white frame, glass with a lighter top (sky reflection) and a centre mullion.
-void paintWindow(Image& img, int x0, int y0, int x1, int y1, int frame) {
+void paintWindow(PixelImage& img, int x0, int y0, int x1, int y1, int frame) {
     img.fillRect(x0, y0, x1, y1, toRgba8(glm::vec4(palette::windowFrame, 1)));
     const int gx0 = x0 + frame, gy0 = y0 + frame, gx1 = x1 - frame, gy1 = y1 - frame;
     for (int y = gy0; y < gy1; ++y) {
@@ -43,8 +43,8 @@ void paintWindow(Image& img, int x0, int y0, int x1, int y1, int frame) {
 
 }  // namespace
 
-Image TexturePainter::facade(glm::vec3 wall, int size) {
-    Image img(size, size);
+PixelImage TexturePainter::facade(glm::vec3 wall, int size) {
+    PixelImage img(size, size);
     fillNoisy(img, wall, 0.025f, 1);
     const int frame = std::max(1, size / 24);
     const int x0 = size * 22 / 100, x1 = size * 78 / 100;
@@ -58,8 +58,8 @@ Image TexturePainter::facade(glm::vec3 wall, int size) {
     return img;
 }
 
-Image TexturePainter::facadeWithDoor(glm::vec3 wall, int size) {
-    Image img(size * 2, size);
+PixelImage TexturePainter::facadeWithDoor(glm::vec3 wall, int size) {
+    PixelImage img(size * 2, size);
     fillNoisy(img, wall, 0.025f, 2);
     const int frame = std::max(1, size / 24);
     const Rgba8 white = toRgba8(glm::vec4(palette::windowFrame, 1));
@@ -83,8 +83,8 @@ Image TexturePainter::facadeWithDoor(glm::vec3 wall, int size) {
     return img;
 }
 
-Image TexturePainter::road(int width, int height) {
-    Image img(width, height);
+PixelImage TexturePainter::road(int width, int height) {
+    PixelImage img(width, height);
     fillNoisy(img, palette::asphalt, 0.04f, 3);
     const Rgba8 white = shade({0.93f, 0.93f, 0.90f}, 1.0f);
     const int line = std::max(1, width / 64);
@@ -96,14 +96,14 @@ Image TexturePainter::road(int width, int height) {
     return img;
 }
 
-Image TexturePainter::asphalt(int size) {
-    Image img(size, size);
+PixelImage TexturePainter::asphalt(int size) {
+    PixelImage img(size, size);
     fillNoisy(img, palette::asphalt, 0.04f, 4);
     return img;
 }
 
-Image TexturePainter::pavement(int size) {
-    Image img(size, size);
+PixelImage TexturePainter::pavement(int size) {
+    PixelImage img(size, size);
     fillNoisy(img, palette::pavement, 0.03f, 5);
     const Rgba8 seam = shade(palette::pavement, 0.86f);
     // Four slabs a tile, seams on two edges so the tiles join up.
@@ -114,8 +114,8 @@ Image TexturePainter::pavement(int size) {
     return img;
 }
 
-Image TexturePainter::grass(int size) {
-    Image img(size, size);
+PixelImage TexturePainter::grass(int size) {
+    PixelImage img(size, size);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             // Coarse mottle from cells of 8 px plus fine grain.

@@ -4,7 +4,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/render/image.h"
+#include "platform/render/pixel_image.h"
 
 namespace binrun {
 
@@ -27,19 +27,19 @@ inline constexpr glm::vec3 binLid{0.98f, 0.80f, 0.16f};
 class TexturePainter {
   public:
     // One bay of an upper floor (meant to tile every 3 m): wall, a window with a white frame and a sill.
-    static Image facade(glm::vec3 wall, int size = 64);
+    static PixelImage facade(glm::vec3 wall, int size = 64);
     // Two bays of the ground floor (meant to tile every 6 m, `size` pixels tall, twice as wide): a door
     // with a white frame, then a wide shop window.
-    static Image facadeWithDoor(glm::vec3 wall, int size = 64);
+    static PixelImage facadeWithDoor(glm::vec3 wall, int size = 64);
     // A street seen from above, across its whole width (u) and a stretch along it (v): asphalt, white
     // edge lines and a dashed centre line.
-    static Image road(int width = 128, int height = 128);
+    static PixelImage road(int width = 128, int height = 128);
     // Plain asphalt for junctions.
-    static Image asphalt(int size = 64);
+    static PixelImage asphalt(int size = 64);
     // Paving slabs (the kerb is the raised edge of the pavement's own box).
-    static Image pavement(int size = 64);
+    static PixelImage pavement(int size = 64);
     // Soft green grass with a gentle mottle.
-    static Image grass(int size = 64);
+    static PixelImage grass(int size = 64);
 };
 
 }  // namespace binrun

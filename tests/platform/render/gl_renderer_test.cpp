@@ -46,10 +46,10 @@ class GlRendererTest : public ::testing::Test {
         window_.reset();
     }
 
-    Image draw(const RenderScene& scene, const RenderSettings& settings = {}) {
+    PixelImage draw(const RenderScene& scene, const RenderSettings& settings = {}) {
         const PixelSize size = window_->drawableSize();
         renderer_->render(scene, settings, size.width, size.height);
-        Image shot = GlRenderer::screenshot(size.width, size.height);
+        PixelImage shot = GlRenderer::screenshot(size.width, size.height);
         window_->present();
         return shot;
     }
@@ -59,7 +59,7 @@ class GlRendererTest : public ::testing::Test {
 };
 
 // Colours quantised to 4 bits a channel, so noise does not count as variety.
-std::size_t distinctColours(const Image& img) {
+std::size_t distinctColours(const PixelImage& img) {
     std::set<int> colours;
     for (int y = 0; y < img.height(); y += 2)
         for (int x = 0; x < img.width(); x += 2) {
@@ -75,7 +75,7 @@ TEST_F(GlRendererTest, CityIsDrawnAndTruckPaintChangesWithItsSharedMaterial) {
     scene.camera = city.chaseCamera();
     city.submit(scene);
 
-    const Image green = draw(scene);
+    const PixelImage green = draw(scene);
     ASSERT_EQ(green.width(), kWidth);
     ASSERT_EQ(green.height(), kHeight);
     EXPECT_GT(distinctColours(green), 40u) << "the city should not be a flat picture";
@@ -83,7 +83,7 @@ TEST_F(GlRendererTest, CityIsDrawnAndTruckPaintChangesWithItsSharedMaterial) {
 
     // The truck's paint is one material shared by its cab and body: repaint it orange.
     city.truckPaint()->color = {0.95f, 0.55f, 0.15f, 1.0f};
-    const Image orange = draw(scene);
+    const PixelImage orange = draw(scene);
     EXPECT_EQ(writePng(besideTestProgram("render_city_orange.png").string(), orange), "");
 
     int changed = 0, orangeish = 0;
@@ -105,8 +105,8 @@ TEST_F(GlRendererTest, ShadowsDarkenTheGroundAndCanBeSwitchedOff) {
     city.submit(scene);
     RenderSettings on, off;
     off.shadows = false;
-    const Image lit = draw(scene, on);
-    const Image flat = draw(scene, off);
+    const PixelImage lit = draw(scene, on);
+    const PixelImage flat = draw(scene, off);
     long darker = 0;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
@@ -121,7 +121,7 @@ TEST_F(GlRendererTest, DebugLinesAndGizmosShowOnlyWhenSwitchedOn) {
     scene.camera.lookAt({0, 2, -6}, {0, 1, 0});
     scene.drawDebugLine({-2, 1, 0}, {2, 1, 0}, {1, 0, 0, 1});
     scene.drawGizmoCube({0, 1, 0}, glm::vec3(1.0f), {0, 0, 1, 1});
-    auto count = [](const Image& img, auto pred) {
+    auto count = [](const PixelImage& img, auto pred) {
         int n = 0;
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x) n += pred(img.at(x, y)) ? 1 : 0;
@@ -130,12 +130,12 @@ TEST_F(GlRendererTest, DebugLinesAndGizmosShowOnlyWhenSwitchedOn) {
     auto red = [](Rgba8 c) { return c.r > 200 && c.g < 60 && c.b < 60; };
     auto blue = [](Rgba8 c) { return c.b > 200 && c.r < 60 && c.g < 60; };
     RenderSettings settings;
-    const Image hidden = draw(scene, settings);
+    const PixelImage hidden = draw(scene, settings);
     EXPECT_EQ(count(hidden, red), 0);
     EXPECT_EQ(count(hidden, blue), 0);
     settings.showDebugLines = true;
     settings.showGizmos = true;
-    const Image shown = draw(scene, settings);
+    const PixelImage shown = draw(scene, settings);
     EXPECT_GT(count(shown, red), 20);
     EXPECT_GT(count(shown, blue), 1000);
 }
@@ -148,7 +148,7 @@ TEST_F(GlRendererTest, ParticlesAreDrawnWhilePlaying) {
     ps.size = 0.4f;
     ParticleEffect effect(ps);
     scene.drawParticles(effect);
-    auto magenta = [](const Image& img) {
+    auto magenta = [](const PixelImage& img) {
         int n = 0;
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x) {

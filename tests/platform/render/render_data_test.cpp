@@ -42,10 +42,10 @@ TEST(RendererMaterials, SharedMaterialChangesEveryUserOwnInstancesOnlyTheirRende
 }
 
 TEST(TexturePainter, FacadesHaveWhiteFramesOnThePastelWall) {
-    const Image facade = TexturePainter::facade(palette::mint, 64);
-    const Image door = TexturePainter::facadeWithDoor(palette::brick, 64);
+    const PixelImage facade = TexturePainter::facade(palette::mint, 64);
+    const PixelImage door = TexturePainter::facadeWithDoor(palette::brick, 64);
     EXPECT_EQ(door.width(), 128);
-    for (const Image* img : {&facade, &door}) {
+    for (const PixelImage* img : {&facade, &door}) {
         int white = 0, wall = 0;
         for (int y = 0; y < img->height(); ++y)
             for (int x = 0; x < img->width(); ++x) {
@@ -62,7 +62,7 @@ TEST(TexturePainter, FacadesHaveWhiteFramesOnThePastelWall) {
 TEST(PngFile, RoundTripsAndReportsBadFiles) {
     const auto dir = std::filesystem::temp_directory_path() / "binrun_png_test";
     std::filesystem::create_directories(dir);
-    Image img(5, 3, {10, 20, 30, 255});
+    PixelImage img(5, 3, {10, 20, 30, 255});
     img.set(4, 2, {200, 100, 50, 128});
     const std::string path = (dir / "tiny.png").string();
     ASSERT_EQ(writePng(path, img), "");
@@ -82,7 +82,7 @@ TEST(PngFile, RoundTripsAndReportsBadFiles) {
     EXPECT_TRUE(bad.image.empty());
 
     // A failed write leaves the file that was there untouched.
-    EXPECT_NE(writePng(path, Image()), "");
+    EXPECT_NE(writePng(path, PixelImage()), "");
     EXPECT_TRUE(readPng(path).ok());
     EXPECT_NE(writePng((dir / "no_such_dir" / "x.png").string(), img), "");
     std::filesystem::remove_all(dir);

@@ -295,7 +295,7 @@ GLuint GlRenderer::textureFor(const TextureHandle& texture) {
     glGenTextures(1, &g.id);
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const Image& img = texture->image;
+    const PixelImage& img = texture->image;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width(), img.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  img.pixels().data());
     const GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -538,8 +538,8 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
     glActiveTexture(GL_TEXTURE0);
 }
 
-Image GlRenderer::screenshot(int width, int height) {
-    Image image(std::max(width, 0), std::max(height, 0));
+PixelImage GlRenderer::screenshot(int width, int height) {
+    PixelImage image(std::max(width, 0), std::max(height, 0));
     if (image.empty()) return image;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels().data());

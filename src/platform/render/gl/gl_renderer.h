@@ -14,7 +14,7 @@
 
 #include "platform/render/draw_batcher.h"
 #include "platform/render/gl/gl_program.h"
-#include "platform/render/image.h"
+#include "platform/render/pixel_image.h"
 #include "platform/render/render_scene.h"
 #include "platform/render/render_settings.h"
 
@@ -47,7 +47,7 @@ class GlRenderer {
     const RenderStats& stats() const { return stats_; }
 
     // The current framebuffer's pixels after drawing (call before presenting), top row first, opaque.
-    static Image screenshot(int width, int height);
+    static PixelImage screenshot(int width, int height);
 
   private:
     struct GpuMesh {

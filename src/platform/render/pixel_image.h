@@ -15,11 +15,11 @@ struct Rgba8 {
 // Converts a colour with channels in [0, 1] (clamped) to 8 bits a channel.
 Rgba8 toRgba8(const glm::vec4& color);
 
-class Image {
+class PixelImage {
   public:
-    Image() = default;
+    PixelImage() = default;
     // A width x height picture filled with `fill`. Sizes must be >= 0.
-    Image(int width, int height, Rgba8 fill = {});
+    PixelImage(int width, int height, Rgba8 fill = {});
 
     int width() const { return width_; }
     int height() const { return height_; }
