@@ -729,8 +729,8 @@ def check_city(root, materials=None, min_bins=48):
     if materials is not None:
         for m in sorted(used - set(materials)):
             problems.append("material %r is not in the materials file" % m)
-        for name, spec in city_materials().items():
-            if name in used and materials.get(name) != spec:
+        for name, wanted in city_materials().items():
+            if name in used and materials.get(name) != wanted:
                 problems.append("material %r differs from the generator's" % name)
 
     # Streets, junctions, the road graph.
