@@ -942,7 +942,8 @@ def main(argv=None):
     ap.add_argument("--seed", type=int, default=7, help="random seed (default 7); the same seed, the same city")
     ap.add_argument("--small", action="store_true", help="a 2 x 2 block city with 6 bins, for fast tests")
     ap.add_argument("--out", help="write the scene file {\"objects\": [City]} here")
-    ap.add_argument("--materials", help="add the city's materials to this materials file (others are kept)")
+    ap.add_argument("--materials", help="add the city's materials to this materials file (others are kept); "
+                    "with --check, the file to check against (default assets/materials.json)")
     ap.add_argument("--check", action="store_true", help="check the city and print a summary; exit 1 on a fault")
     ap.add_argument("--file", help="with --check: check this scene file instead of a freshly built city")
     args = ap.parse_args(argv)
@@ -965,7 +966,7 @@ def main(argv=None):
 
     if args.out:
         write_text(args.out, dumps({"objects": [root]}) + "\n")
-    if args.materials:
+    if args.materials and not args.check:
         error = merge_materials(args.materials)
         if error:
             print(error, file=sys.stderr)
