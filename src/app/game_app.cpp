@@ -5,6 +5,7 @@
 
 #include "app/component_registry.h"
 #include "app/engine_setup.h"
+#include "app/game_settings.h"
 
 namespace binrun {
 
@@ -44,6 +45,12 @@ GameApp::GameApp(const AppOptions& options)
         else
             log_->line("unknown platform \"" + options.platform + "\"; running as LinuxPlayer");
     }
+    // Tests keep to memory: the built-in settings, no file.
+    if (!options.memoryStore) {
+        const GameSettings::Loaded settings = GameSettings::loadOrCreate(dataDir_);
+        if (!settings.problem.empty()) log_->line(settings.problem);
+        settings.settings.applyTo(engine_->device());
+    }
     engine_->scenes().setFolder(options.scenesDir.empty() ? defaultScenesDir() : options.scenesDir);
     if (std::string err = engine_->scenes().readBuildList(); !err.empty()) log_->line(err);
     setUpEngineSystems(*this);
@@ -56,6 +63,8 @@ GameApp::~GameApp() {
 
 void GameApp::frame(double dt) {
     engine_->frame(dt);
+    // The player chose to quit: nothing more is written, so the record is closed now.
+    if (engine_->device().quitRequested()) close();
 }
 
 std::string GameApp::loadScene(int buildIndex, int maxFrames) {

@@ -27,6 +27,9 @@ class Device {
     RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
     std::string packageId = "org.binrun.game";
     std::string storeHost = "play.google.com";  // the store's web host (a setting)
+    // The maker's ids on the store's developer page, per platform (settings).
+    std::string developerIdAndroid = "Bin Run Games";
+    std::string developerIdIOS = "Bin Run Games iOS";
 
     // Opens a web address. Only https addresses are ever handed to the opener; others are refused.
     // Without an opener (headless) the address is only recorded. Returns whether it was accepted.
