@@ -1,0 +1,318 @@
+#!/usr/bin/env python3
+"""Writes the menu scenes: scenes/0_start.json, 1_mainmenu.json and 2_levelselection.json.
+
+Run from anywhere: python3 tools/menu_scenes.py [--check]. With --check nothing is written; the exit
+status says whether the committed files match what this tool makes.
+
+Screens are laid out on a 1280 x 720 canvas, positions in pixels from its centre (+x right, +y up),
+each widget's position local to its parent. Widget sizes are kept here beside the positions (`size`)
+for the layout rectangles; they are not written to the files yet.
+"""
+
+import json
+import sys
+from pathlib import Path
+
+SCENES = Path(__file__).resolve().parent.parent / "scenes"
+
+WHITE = "#ffffff"
+INK = "#23303a"
+SKY = "#9fd4ec"
+DIM = "#101820c0"
+PANEL = "#f4efe4"
+PAINTS = [("Green", "#3fa34d"), ("Orange", "#f08a24"), ("Blue", "#2f7dd1"), ("Red", "#d64545")]
+PRICES = [0, 500, 1000, 2000]
+LEVELS = 25
+
+
+def obj(name, x=0, y=0, components=(), children=(), active=True, size=None):
+    o = {"name": name}
+    if not active:
+        o["active"] = False
+    if x or y:
+        o["position"] = [x, y, 0]
+    o["components"] = list(components)
+    if children:
+        o["children"] = list(children)
+    del size  # the layout rectangle's size: kept in this tool until the scenes carry it
+    return o
+
+
+def text(s, size=32, bold=False, color=WHITE, align=1):
+    return {"type": "Text", "text": s, "fontSize": size, "bold": bold, "color": color, "alignment": align}
+
+
+def image(sprite=None, color=WHITE):
+    c = {"type": "Image", "color": color}
+    if sprite:
+        c["sprite"] = sprite
+    return c
+
+
+def call(target, component, op, arg=None):
+    c = {"target": target, "component": component, "op": op}
+    if arg is not None:
+        c["arg"] = arg
+    return c
+
+
+def button(*calls):
+    return {"type": "Button", "onClick": list(calls)}
+
+
+def label(s, size=36, bold=True, color=WHITE, x=0, y=0):
+    return obj("Label", x, y, [text(s, size, bold, color)])
+
+
+def big_button(name, x, y, caption, sprite, calls, width=360, children=()):
+    return obj(name, x, y, [image(sprite), button(*calls)], [label(caption), *children], size=(width, 96))
+
+
+def backdrop():
+    return obj("Backdrop", components=[image(color=DIM)], size=(1280, 720))
+
+
+def dialog(name, question_name, question, buttons, active=False):
+    box = obj("Box", 0, 0, [image(color=PANEL)], size=(760, 360))
+    return obj(name, components=[], active=active,
+               children=[backdrop(), box, obj(question_name, 0, 70, [text(question, 36, True, INK)]), *buttons])
+
+
+def loading_panel():
+    return obj("LoadingPanel", active=False, children=[
+        backdrop(), obj("Label", 0, 0, [text("Loading...", 48, True)]),
+        obj("Truck", 0, -110, [image("truck", "#3fa34d")], size=(220, 110))])
+
+
+def scene(objects):
+    return {"objects": objects}
+
+
+# --- 0: start ------------------------------------------------------------------------------------
+
+def start_scene():
+    ads = "/AdsController"
+    new_games = obj("NewGamesCanvas", children=[
+        backdrop(),
+        obj("Box", 0, 0, [image(color=PANEL)], size=(760, 420)),
+        obj("Title", 0, 130, [text("New games", 48, True, INK)]),
+        obj("Message", 0, 20, [text("More games from the Bin Run crew are on their way.", 30, False, INK)]),
+        obj("ButtonClose", 340, 170, [image("close"), button(call(ads, "adsController", "newGameActive", False))],
+            size=(72, 72)),
+    ])
+    return scene([
+        obj("Splash", components=[{"type": "check1"}], children=[
+            obj("Canvas", children=[
+                obj("Background", components=[image(color=SKY)], size=(1280, 720)),
+                obj("Title", 0, 150, [text("BIN RUN", 120, True)]),
+                obj("Truck", 0, -60, [image("truck", INK)], size=(420, 210)),
+                obj("Tagline", 0, -240, [text("Keep the city clean!", 36, False)]),
+            ]),
+        ]),
+        # The one way on to the main menu: one second after launch, from the object that stays.
+        obj("AdsController", components=[
+            {"type": "adsController", "next": True, "newGameCanvas": ads + "/NewGamesCanvas"}],
+            children=[new_games]),
+    ])
+
+
+# --- 1: main menu --------------------------------------------------------------------------------
+
+def main_menu_scene():
+    mm = "/MenuController"
+
+    def menu(op, arg=None):
+        return call(mm, "mainMenu", op, arg)
+
+    click = menu("playButtonSound")
+    return scene([
+        obj("MenuController", components=[{
+            "type": "mainMenu",
+            "loadingPanel": "/Canvas/LoadingPanel",
+            "PanelExit": "/Canvas/PanelExit",
+            "PanelMoreGames": "/Canvas/PanelMoreGames",
+            "buttonSound": mm + "/ClickSound",
+            "I_Music": "/Canvas/ButtonMusic",
+            "I_Sound": "/Canvas/ButtonSound",
+            "S_MusicOff": "music_off",
+            "S_SoundOff": "sound_off",
+            "MainAudioMixer": "MainMixer",
+            # The gameplay scene routes the truck and the street sounds through these two.
+            "otherMasterAudioMixers": ["VehicleMixer", "AmbienceMixer"],
+        }], children=[
+            obj("ClickSound", components=[{"type": "AudioSource", "clip": "click", "output": "MainMixer/SFX"}]),
+        ]),
+        obj("MenuMusic", components=[{"type": "AudioSource", "clip": "menu_music", "loop": True,
+                                      "playOnAwake": True, "volume": 0.6, "output": "MainMixer/Music"}]),
+        obj("Canvas", children=[
+            obj("Background", components=[image(color=SKY)], size=(1280, 720)),
+            obj("Title", 0, 250, [text("BIN RUN", 110, True)]),
+            obj("Truck", -330, -40, [image("truck", "#3fa34d")], size=(460, 230)),
+            big_button("ButtonPlay", 300, 90, "Play", "button_green", [click, menu("playButton")], 400,
+                       [obj("Icon", -140, 0, [image("play")], size=(56, 56))]),
+            big_button("ButtonRate", 300, -30, "Rate", "button_blue", [click, menu("ButtonRate")],
+                       children=[obj("Icon", -130, 0, [image("rate")], size=(48, 48))]),
+            big_button("ButtonMoreGames", 300, -140, "More games", "button_blue", [click, menu("ButtonMoreGames")]),
+            big_button("ButtonExit", 300, -250, "Exit", "button_red", [click, menu("ButtonExit")]),
+            # Corner toggles: the image shows the "on" icon; the menu overrides it with the "off" one.
+            obj("ButtonMusic", -570, 290, [image("music_on"), button(click, menu("music"))], size=(88, 88)),
+            # Sound first, then the click: turning sound on is heard, turning it off is not.
+            obj("ButtonSound", -470, 290, [image("sound_on"), button(menu("soundFX"), click)], size=(88, 88)),
+            dialog("PanelExit", "Question", "Do you really want to leave?", [
+                big_button("ButtonYes", -170, -80, "Yes", "button_red", [click, menu("ButtonYes_Exit")], 260),
+                big_button("ButtonNo", 170, -80, "No", "button_green", [click, menu("ButtonNo_Exit")], 260),
+            ]),
+            dialog("PanelMoreGames", "Question", "See more of our games on the store?", [
+                big_button("ButtonYes", -170, -80, "Yes", "button_green", [click, menu("ButtonYes_MoreGames")], 260),
+                big_button("ButtonNo", 170, -80, "No", "button_red", [click, menu("ButtonNo_Exit")], 260),
+            ]),
+            loading_panel(),
+        ]),
+    ])
+
+
+# --- 2: level selection and shop -----------------------------------------------------------------
+
+def level_selection_scene():
+    ls = "/LevelSelection"
+    shop = "/Canvas/Shop"
+
+    def sel(op, arg=None):
+        return call(ls, "levelSelection", op, arg)
+
+    def sh(op):
+        return call(shop, "shop_script", op)
+
+    click = sel("playButtonSound")
+    go_back = call(ls, "backKeyHandler", "goBack")
+
+    levels = []
+    for i in range(LEVELS):
+        row, col = divmod(i, 5)
+        levels.append(obj(f"Level{i + 1}", (col - 2) * 150, 150 - row * 105,
+                          [image("button_orange"), button(click, sel("levelPlay", i + 1))],
+                          [label(str(i + 1), 40)], size=(120, 90)))
+
+    trucks = []
+    for n, (paint, colour) in enumerate(PAINTS):
+        price = "Yours" if PRICES[n] == 0 else f"{PRICES[n]}$"
+        trucks.append(obj(f"Truck{n}", 0, 40, [image("truck", colour)], [
+            obj("Name", 0, 150, [text(f"{paint} truck", 44, True)]),
+            obj("Price", 0, -150, [text(price, 40, True, "#ffd54a")]),
+        ], size=(520, 260)))
+
+    shop_panel = obj("Shop", active=False, components=[{
+        "type": "shop_script",
+        "listWeapons": shop + "/Items",
+        "pricesWeapons": PRICES,
+        "buyButton": shop + "/ButtonBuy",
+        "selectButton": shop + "/ButtonSelect",
+        "selected": shop + "/Selected",
+        "lockImage": shop + "/Lock",
+        "playButton": shop + "/ButtonPlay",
+        "buyMSG": shop + "/BuyPanel/Message",
+        "buyPanel": shop + "/BuyPanel",
+        "myCash": shop + "/Cash/Amount",
+        "panelPurchaseAfter": shop + "/NotEnoughCash",
+        "listShop": [shop],
+    }], children=[
+        obj("Backdrop", components=[image(color="#2b4257")], size=(1280, 720)),
+        obj("Title", 0, 300, [text("Garage", 56, True)]),
+        obj("Items", children=trucks),
+        obj("ButtonLeft", -380, 40, [image("arrow_left"), button(click, sh("left"))], size=(96, 96)),
+        obj("ButtonRight", 380, 40, [image("arrow_right"), button(click, sh("right"))], size=(96, 96)),
+        obj("Lock", -200, 150, [image("lock")], size=(96, 96)),
+        obj("Selected", 200, 150, [image("selected")], active=False, size=(72, 72)),
+        big_button("ButtonBuy", 0, -220, "Buy", "button_orange", [click, sh("buyButtonFunc")]),
+        big_button("ButtonSelect", -200, -220, "Select", "button_blue", [click, sh("SELECT_THIS")]),
+        big_button("ButtonPlay", 200, -220, "Play", "button_green", [click, sh("PLAY_BUTTON")],
+                   children=[obj("Icon", -130, 0, [image("play")], size=(56, 56))]),
+        obj("Cash", 480, 300, children=[
+            obj("Coin", -90, 0, [image("coin")], size=(56, 56)),
+            obj("Amount", 20, 0, [text("0$", 40, True, "#ffd54a", 0)]),
+        ]),
+        big_button("ButtonVideo", 470, -320, "Free cash +150$", "button_blue", [click, sh("watchVideo")], 320,
+                   [obj("Icon", -135, 0, [image("star")], size=(48, 48))]),
+        obj("ButtonBack", -570, 300, [image("arrow_left"), button(click, sh("backButton"))], size=(88, 88)),
+        dialog("BuyPanel", "Message", "Do you want to purchase this item?", [
+            big_button("ButtonYes", -170, -80, "Yes", "button_green", [click, sh("buyButtonYes")], 260),
+            big_button("ButtonNo", 170, -80, "No", "button_red", [click, sh("buyButtonNo")], 260),
+        ]),
+        # Shown over the question when the cash does not reach the price; OK closes both.
+        dialog("NotEnoughCash", "Message", "Not enough cash! Finish runs or watch a video.", [
+            big_button("ButtonOk", 0, -80, "OK", "button_blue", [click, sh("buyButtonNo")], 260),
+        ]),
+    ])
+
+    return scene([
+        obj("LevelSelection", components=[
+            {
+                "type": "levelSelection",
+                "loadingPanel": "/Canvas/LoadingPanel",
+                "levelsParent": "/Canvas/LevelsPanel/Levels",
+                "listShop": [shop],
+                "bgSound": ls + "/Music",
+                "buttonSound": ls + "/ClickSound",
+                "lock2d": "lock",
+                "M_LEVELS": "/Canvas/LevelsPanel",
+            },
+            # The back key closes the top-most open panel, then leaves for the main menu.
+            {
+                "type": "backKeyHandler",
+                "panels": [
+                    {"panel": shop + "/NotEnoughCash", "close": [sh("buyButtonNo")]},
+                    {"panel": shop + "/BuyPanel", "close": [sh("buyButtonNo")]},
+                    {"panel": shop, "close": [sh("backButton")]},
+                    {"panel": "/Canvas/LevelsPanel", "close": []},
+                ],
+                "otherwise": [sel("back")],
+            },
+        ], children=[
+            obj("Music", components=[{"type": "AudioSource", "clip": "menu_music", "output": "MainMixer/Music"}]),
+            obj("ClickSound", components=[{"type": "AudioSource", "clip": "click", "output": "MainMixer/SFX"}]),
+        ]),
+        obj("Canvas", children=[
+            obj("Background", components=[image(color=SKY)], size=(1280, 720)),
+            obj("ModePanel", children=[
+                obj("Title", 0, 250, [text("Choose a mode", 64, True)]),
+                big_button("ButtonLevels", 0, 60, "Levels", "button_green", [click, sel("M_mode", 1)], 440),
+                big_button("ButtonQuickRun", 0, -70, "Quick run", "button_blue", [click, sel("M_mode", 2)], 440,
+                           [obj("Hint", 0, -70, [text("your last level", 26, False)])]),
+                obj("ButtonBack", -570, 300, [image("arrow_left"), button(click, sel("back"))], size=(88, 88)),
+            ]),
+            obj("LevelsPanel", active=False, children=[
+                obj("Backdrop", components=[image(color="#2b4257")], size=(1280, 720)),
+                obj("Title", 0, 300, [text("Select a level", 56, True)]),
+                obj("Levels", 0, -40, children=levels),
+                obj("ButtonBack", -570, 300, [image("arrow_left"), button(click, go_back)], size=(88, 88)),
+            ]),
+            shop_panel,
+            loading_panel(),
+        ]),
+    ])
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    outputs = {
+        "0_start.json": start_scene(),
+        "1_mainmenu.json": main_menu_scene(),
+        "2_levelselection.json": level_selection_scene(),
+    }
+    stale = []
+    for name, doc in outputs.items():
+        path = SCENES / name
+        body = json.dumps(doc, indent=1) + "\n"
+        if check:
+            if not path.exists() or path.read_text() != body:
+                stale.append(name)
+        else:
+            path.write_text(body)
+    if stale:
+        print("out of date (run tools/menu_scenes.py):", ", ".join(stale))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
