@@ -15,6 +15,7 @@ AudioHost::AudioHost(std::unique_ptr<AudioBackend> backend, std::string assetsDi
     main.exposeParameter("vM", main.addGroup("Music"));
     main.exposeParameter("vFX", main.addGroup("SFX"));
     audio_.addMixer(std::move(main));
+    mixerNames_.push_back("MainMixer");
 }
 
 AudioClipId AudioHost::clip(const std::string& name) {
@@ -43,6 +44,7 @@ AudioMixer* AudioHost::mixer(const std::string& name) {
         AudioMixer m(name);
         m.exposeParameter("Master", AudioMixer::kRootGroup);
         id = audio_.addMixer(std::move(m));
+        mixerNames_.push_back(name);
     }
     return audio_.mixer(id);
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/audio/audio_ids.h"
 #include "platform/audio/audio_system.h"
@@ -28,6 +29,8 @@ class AudioHost : public EngineSystem {
     // The clip of that name, made or loaded on first use; invalid (and logged once) when unknown.
     AudioClipId clip(const std::string& name);
     AudioMixer* mixer(const std::string& name);  // created on first use as described above
+    // The mixers made so far ("MainMixer" first, then in order of first use).
+    const std::vector<std::string>& mixerNames() const { return mixerNames_; }
     // "Mixer/Group" or "Mixer" (its root group). None when empty.
     std::optional<AudioMixerGroupRef> group(const std::string& mixerSlashGroup);
 
@@ -40,6 +43,7 @@ class AudioHost : public EngineSystem {
     AudioSystem audio_;
     std::string assetsDir_;
     std::map<std::string, AudioClipId> clips_;
+    std::vector<std::string> mixerNames_;
 };
 
 }  // namespace binrun

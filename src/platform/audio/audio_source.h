@@ -45,6 +45,8 @@ class AudioSource : public Component {
     void onDisable() override;
     void onDestroy() override;
     void syncPosition();  // called by the host each frame
+    // The audio system's source behind this component (none until it first plays).
+    AudioSourceId sourceId() const { return id_; }
 
     static void reflect(Reflect<AudioSource>& r);
 

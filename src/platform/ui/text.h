@@ -1,5 +1,6 @@
 #pragma once
-// Text: a UI label. Alignment: 0 left, 1 centre, 2 right.
+// Text: a UI label. Alignment: 0 left, 1 centre, 2 right. fontSize is in the canvas's reference
+// units. A label lets pointers through to what lies below unless raycastTarget is set.
 
 #include <string>
 
@@ -16,6 +17,7 @@ class Text : public Component {
     Color color{1, 1, 1, 1};
     int alignment = 1;
     bool bold = false;
+    bool raycastTarget = false;
 
     static void reflect(Reflect<Text>& r) {
         r.field("text", &Text::text);
@@ -23,6 +25,7 @@ class Text : public Component {
         r.field("color", &Text::color);
         r.field("alignment", &Text::alignment);
         r.field("bold", &Text::bold);
+        r.field("raycastTarget", &Text::raycastTarget);
     }
 };
 

@@ -1,8 +1,11 @@
 #include "platform/ui/ui_types.h"
 
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_hold_button.h"
+#include "platform/ui/ui_rect.h"
 
 namespace binrun {
 
@@ -10,6 +13,9 @@ void registerUiTypes(Registry& r) {
     r.add<Text>("Text");
     r.add<Image>("Image");
     r.add<Button>("Button");
+    r.add<Canvas>("Canvas");
+    r.add<UiRect>("UiRect");
+    r.add<UiHoldButton>("UiHoldButton");
 }
 
 }  // namespace binrun

@@ -1,0 +1,200 @@
+#include "app/ui_console_commands.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app/console.h"
+#include "app/game_app.h"
+#include "platform/audio/audio_host.h"
+#include "platform/audio/audio_listener.h"
+#include "platform/audio/audio_source.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+
+namespace binrun {
+
+namespace {
+
+bool parseNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+double tidy(double v) {
+    return std::round(v * 100) / 100;
+}
+
+// Pointer id of the console's taps, apart from the mouse (0) and fingers.
+constexpr int kConsolePointer = 1000;
+
+Text* textOn(GameObject& o) {
+    if (Text* t = o.getComponent<Text>()) return t;
+    for (GameObject* c : o.children())
+        if (Text* t = textOn(*c)) return t;
+    return nullptr;
+}
+
+json describe(const UiWidget& w) {
+    json j = {{"path", w.path},
+              {"type", uiWidgetTypeName(w.type)},
+              {"rect", {tidy(w.rect.x), tidy(w.rect.y), tidy(w.rect.w), tidy(w.rect.h)}}};
+    if (w.hasText) j["text"] = w.text;
+    if (w.hasImage && !w.sprite.empty()) j["sprite"] = w.sprite;
+    if (w.isButton) j["interactable"] = w.interactable;
+    if (w.pressed) j["pressed"] = true;
+    return j;
+}
+
+const char* kindName(AudioVoiceKind k) {
+    switch (k) {
+        case AudioVoiceKind::Clip:
+            return "clip";
+        case AudioVoiceKind::OneShot:
+            return "oneShot";
+        case AudioVoiceKind::AtPoint:
+            return "atPoint";
+    }
+    return "?";
+}
+
+}  // namespace
+
+void addUiConsoleCommands(Console& console) {
+    GameApp& app = console.app();
+    Engine& e = app.engine();
+
+    console.add("press", "press PATH                  click the Button at PATH as a player would",
+                [&e](const ConsoleArgs& a) -> ConsoleResult {
+                    if (a.words.size() != 1) return ConsoleResult::fail("usage: press PATH");
+                    const std::string& path = a.words[0];
+                    GameObject* o = e.findByPath(path);
+                    if (!o) return ConsoleResult::fail("no object at " + path);
+                    Button* b = o->getComponent<Button>();
+                    if (!b) return ConsoleResult::fail(path + " has no Button");
+                    if (!o->activeInHierarchy())
+                        return ConsoleResult::fail(path + " is inactive in the hierarchy");
+                    if (!b->enabled()) return ConsoleResult::fail("the Button at " + path + " is disabled");
+                    if (!b->interactable)
+                        return ConsoleResult::fail("the Button at " + path + " is not interactable");
+                    if (UiSystem* ui = e.system<UiSystem>()) {
+                        ui->refresh();
+                        if (!ui->widgetOf(*o))
+                            return ConsoleResult::fail(path + " is not shown: no canvas above it");
+                    }
+                    if (!b->click())
+                        return ConsoleResult::fail("the Button at " + path + " refused the click");
+                    return {true, ""};
+                });
+
+    console.add("text", "text PATH                   the string of the Text at PATH (or its first child's)",
+                [&e](const ConsoleArgs& a) -> ConsoleResult {
+                    if (a.words.size() != 1) return ConsoleResult::fail("usage: text PATH");
+                    GameObject* o = e.findByPath(a.words[0]);
+                    if (!o) return ConsoleResult::fail("no object at " + a.words[0]);
+                    Text* t = textOn(*o);
+                    if (!t) return ConsoleResult::fail(a.words[0] + " has no Text");
+                    return {t->text, ""};
+                });
+
+    console.add("ui",
+                "ui [PATH]                   the widgets shown (under PATH), in draw order, rects in pixels",
+                [&e](const ConsoleArgs& a) -> ConsoleResult {
+                    UiSystem* ui = e.system<UiSystem>();
+                    if (!ui) return ConsoleResult::fail("no UI system");
+                    if (a.words.size() > 1) return ConsoleResult::fail("usage: ui [PATH]");
+                    const std::string under = a.words.empty() ? "" : a.words[0];
+                    ui->refresh();
+                    json list = json::array();
+                    for (const UiWidget& w : ui->widgets())
+                        if (under.empty() || w.path == under || w.path.rfind(under + "/", 0) == 0)
+                            list.push_back(describe(w));
+                    return {list, ""};
+                });
+
+    console.add("tap", "tap X Y                     press and release the pointer at screen pixel X Y",
+                [&e](const ConsoleArgs& a) -> ConsoleResult {
+                    UiSystem* ui = e.system<UiSystem>();
+                    if (!ui) return ConsoleResult::fail("no UI system");
+                    double x, y;
+                    if (a.words.size() != 2 || !parseNumber(a.words[0], x) || !parseNumber(a.words[1], y))
+                        return ConsoleResult::fail("usage: tap X Y");
+                    ui->pointerDown(float(x), float(y), kConsolePointer);
+                    Button* clicked = ui->pointerUp(float(x), float(y), kConsolePointer);
+                    return {clicked ? json(clicked->gameObject().path()) : json(), ""};
+                });
+
+    console.add("pointer",
+                "pointer down|move|up X Y [ID]  a pointer (finger ID) on the screen; holds stay held",
+                [&e](const ConsoleArgs& a) -> ConsoleResult {
+                    UiSystem* ui = e.system<UiSystem>();
+                    if (!ui) return ConsoleResult::fail("no UI system");
+                    double x, y, id = kConsolePointer;
+                    const std::string usage = "usage: pointer down|move|up X Y [ID]";
+                    if (a.words.size() < 3 || a.words.size() > 4 || !parseNumber(a.words[1], x) ||
+                        !parseNumber(a.words[2], y) || (a.words.size() == 4 && !parseNumber(a.words[3], id)))
+                        return ConsoleResult::fail(usage);
+                    const std::string& what = a.words[0];
+                    if (what == "down") {
+                        ui->pointerDown(float(x), float(y), int(id));
+                    } else if (what == "move") {
+                        ui->pointerMove(float(x), float(y), int(id));
+                    } else if (what == "up") {
+                        Button* clicked = ui->pointerUp(float(x), float(y), int(id));
+                        return {clicked ? json(clicked->gameObject().path()) : json(), ""};
+                    } else {
+                        return ConsoleResult::fail(usage);
+                    }
+                    GameObject* over = ui->hitTest(float(x), float(y));
+                    return {over ? json(over->path()) : json(), ""};
+                });
+
+    console.add("screen", "screen [W H]                read or set the screen size in pixels",
+                [&e](const ConsoleArgs& a) -> ConsoleResult {
+                    UiSystem* ui = e.system<UiSystem>();
+                    if (!ui) return ConsoleResult::fail("no UI system");
+                    if (a.words.size() == 2) {
+                        double w, h;
+                        if (!parseNumber(a.words[0], w) || !parseNumber(a.words[1], h) || w < 1 || h < 1 ||
+                            w > 16384 || h > 16384)
+                            return ConsoleResult::fail("usage: screen W H (1 to 16384 pixels)");
+                        ui->setScreenSize(int(w), int(h));
+                    } else if (!a.words.empty()) {
+                        return ConsoleResult::fail("usage: screen [W H]");
+                    }
+                    return {json::array({ui->settings().screenWidth, ui->settings().screenHeight}), ""};
+                });
+
+    console.add(
+        "audio", "audio                       what plays, the listener volume and the mixers' parameters",
+        [&e](const ConsoleArgs& a) -> ConsoleResult {
+            if (!a.words.empty()) return ConsoleResult::fail("usage: audio");
+            AudioHost* host = e.system<AudioHost>();
+            if (!host) return ConsoleResult::fail("no audio host");
+            // Which object each source belongs to, for the listing.
+            std::vector<std::pair<AudioSourceId, std::string>> owners;
+            for (AudioSource* s : e.findObjectsOfType<AudioSource>())
+                if (s->sourceId().valid()) owners.emplace_back(s->sourceId(), s->gameObject().path());
+            json playing = json::array();
+            for (const AudioVoiceInfo& v : host->audio().snapshot()) {
+                json j = {{"clip", v.clip}, {"kind", kindName(v.kind)}, {"gain", tidy(v.gain)},
+                          {"loop", v.loop}, {"mixer", v.mixer},         {"group", v.group}};
+                for (const auto& [id, path] : owners)
+                    if (id == v.source) j["source"] = path;
+                playing.push_back(j);
+            }
+            json mixers = json::object();
+            for (const std::string& name : host->mixerNames()) {
+                json params = json::object();
+                if (AudioMixer* m = host->mixer(name))
+                    for (const std::string& p : m->parameterNames()) params[p] = *m->getFloat(p);
+                mixers[name] = params;
+            }
+            return {{{"listenerVolume", AudioListener::volume()}, {"playing", playing}, {"mixers", mixers}},
+                    ""};
+        });
+}
+
+}  // namespace binrun

@@ -1,0 +1,319 @@
+#include "platform/ui/ui_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_hold_button.h"
+
+namespace binrun {
+
+const char* uiWidgetTypeName(UiWidgetType type) {
+    switch (type) {
+        case UiWidgetType::Image:
+            return "Image";
+        case UiWidgetType::Text:
+            return "Text";
+        case UiWidgetType::Button:
+            return "Button";
+        case UiWidgetType::HoldButton:
+            return "UiHoldButton";
+    }
+    return "?";
+}
+
+namespace {
+
+// Reference units to screen pixels: screen = unit * scale + offset, per axis.
+struct Mapping {
+    float sx = 1, sy = 1, tx = 0, ty = 0;
+    UiBox apply(const UiBox& b) const {
+        UiBox r{b.x * sx + tx, b.y * sy + ty, b.w * sx, b.h * sy};
+        // A negative scale mirrors the widget; its rectangle stays a plain one.
+        if (r.w < 0) r.x += r.w, r.w = -r.w;
+        if (r.h < 0) r.y += r.h, r.h = -r.h;
+        return r;
+    }
+};
+
+struct Group {
+    int sortOrder = 0;
+    std::vector<UiWidget> widgets;
+};
+
+template <class T>
+T* enabledComponent(const GameObject& o) {
+    T* c = o.getComponent<T>();
+    return c && c->enabled() ? c : nullptr;
+}
+
+Color operator*(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+class Layout {
+  public:
+    Layout(float screenW, float screenH) : screenW_(screenW), screenH_(screenH) {}
+
+    void visit(GameObject& o, const UiBox& parentBox, Mapping map, int group) {
+        if (!o.activeInHierarchy() || o.destroyed()) return;
+        Canvas* canvas = o.getComponent<Canvas>();
+        if (canvas && !canvas->enabled()) return;  // a disabled canvas hides all it holds
+        UiBox box = parentBox;
+        if (group < 0) {
+            if (!canvas) {
+                for (GameObject* c : o.children()) visit(*c, parentBox, map, -1);
+                return;
+            }
+            const float s = canvas->scaleFor(screenW_, screenH_);
+            box = {0, 0, screenW_ / s, screenH_ / s};
+            map = {s, s, 0, 0};
+            group = newGroup(canvas->sortOrder);
+        } else {
+            const UiRect* rect = o.getComponent<UiRect>();
+            if (rect) box = rect->place(parentBox);
+            const glm::vec3 ls = o.localScale;
+            if (ls.x != 1 || ls.y != 1) {
+                const glm::vec2 p =
+                    rect ? rect->pivotPoint(box) : glm::vec2(box.x + box.w / 2, box.y + box.h / 2);
+                // Scaling about the pivot: x' = (x - p) * ls + p, then the parent's mapping.
+                map = {map.sx * ls.x, map.sy * ls.y, map.tx + map.sx * p.x * (1 - ls.x),
+                       map.ty + map.sy * p.y * (1 - ls.y)};
+            }
+            if (canvas) group = newGroup(canvas->sortOrder);
+        }
+        addWidget(o, box, map, group);
+        for (GameObject* c : o.children()) visit(*c, box, map, group);
+    }
+
+    std::vector<UiWidget> result() {
+        std::stable_sort(groups_.begin(), groups_.end(),
+                         [](const Group& a, const Group& b) { return a.sortOrder < b.sortOrder; });
+        std::vector<UiWidget> out;
+        for (Group& g : groups_)
+            for (UiWidget& w : g.widgets) out.push_back(std::move(w));
+        return out;
+    }
+
+  private:
+    int newGroup(int sortOrder) {
+        groups_.push_back({sortOrder, {}});
+        return int(groups_.size()) - 1;
+    }
+
+    void addWidget(GameObject& o, const UiBox& box, const Mapping& map, int group) {
+        Image* image = enabledComponent<Image>(o);
+        Text* text = enabledComponent<Text>(o);
+        Button* button = enabledComponent<Button>(o);
+        UiHoldButton* hold = enabledComponent<UiHoldButton>(o);
+        if (!image && !text && !button && !hold) return;
+
+        UiWidget w;
+        w.object = o.ref();
+        w.path = o.path();
+        w.type = button  ? UiWidgetType::Button
+                 : hold  ? UiWidgetType::HoldButton
+                 : image ? UiWidgetType::Image
+                         : UiWidgetType::Text;
+        w.rect = map.apply(box);
+        w.scale = std::abs(map.sy);
+        w.sortOrder = groups_[size_t(group)].sortOrder;
+        if (image) {
+            w.hasImage = true;
+            w.sprite = image->shownSprite().name;
+            w.color = image->color;
+            w.fillAmount = image->fillAmount;
+            w.fillMethod = image->fillMethod;
+            if (button) {
+                // The button's look: a tint over the picture and, when set, its own sprite.
+                if (!button->interactable) {
+                    w.color = w.color * button->disabledColor;
+                    if (button->disabledSprite) w.sprite = button->disabledSprite.name;
+                } else if (button->pressed) {
+                    w.color = w.color * button->pressedColor;
+                    if (button->pressedSprite) w.sprite = button->pressedSprite.name;
+                } else {
+                    w.color = w.color * button->normalColor;
+                }
+            }
+        }
+        if (text) {
+            w.hasText = true;
+            w.text = text->text;
+            w.fontPixels = text->fontSize * w.scale;
+            w.textColor = text->color;
+            w.alignment = text->alignment;
+            w.bold = text->bold;
+        }
+        w.isButton = button || hold;
+        w.interactable = button ? button->interactable : true;
+        w.pressed = (button && button->pressed) || (hold && hold->held);
+        w.raycastTarget =
+            (image && image->raycastTarget) || (text && text->raycastTarget) || (!image && (button || hold));
+        groups_[size_t(group)].widgets.push_back(std::move(w));
+    }
+
+    float screenW_, screenH_;
+    std::vector<Group> groups_;
+};
+
+}  // namespace
+
+UiSystem::UiSystem(Engine& engine, UiSettings settings) : engine_(engine), settings_(std::move(settings)) {
+    setScreenSize(settings_.screenWidth, settings_.screenHeight);
+}
+
+void UiSystem::setScreenSize(int width, int height) {
+    settings_.screenWidth = std::max(1, width);
+    settings_.screenHeight = std::max(1, height);
+}
+
+std::string UiSystem::spritePath(const std::string& spriteName) const {
+    if (settings_.spritesDir.empty() || spriteName.empty()) return "";
+    return settings_.spritesDir + "/" + spriteName + ".png";
+}
+
+void UiSystem::refresh() {
+    Layout layout(float(settings_.screenWidth), float(settings_.screenHeight));
+    const UiBox screen{0, 0, float(settings_.screenWidth), float(settings_.screenHeight)};
+    // A copy: the roots may change while a click's calls run, never while this walks.
+    const std::vector<GameObject*> roots = engine_.roots();
+    for (GameObject* r : roots) layout.visit(*r, screen, {}, -1);
+    widgets_ = layout.result();
+}
+
+const UiWidget* UiSystem::widgetOf(const GameObject& object) const {
+    for (const UiWidget& w : widgets_)
+        if (w.object.get() == &object) return &w;
+    return nullptr;
+}
+
+UiSystem::Handler UiSystem::handlerAt(float x, float y) {
+    for (auto it = widgets_.rbegin(); it != widgets_.rend(); ++it) {
+        if (!it->raycastTarget || !it->rect.contains(x, y)) continue;
+        // The topmost target decides: its own button or the nearest one above it, else nothing
+        // (a panel's backdrop keeps pointers off what lies below).
+        for (GameObject* o = it->object.get(); o; o = o->parent()) {
+            Handler h{enabledComponent<Button>(*o), enabledComponent<UiHoldButton>(*o)};
+            if (h.button || h.hold) return h;
+        }
+        return {};
+    }
+    return {};
+}
+
+GameObject* UiSystem::hitTest(float x, float y) {
+    refresh();
+    Handler h = handlerAt(x, y);
+    if (h.button) return &h.button->gameObject();
+    if (h.hold) return &h.hold->gameObject();
+    return nullptr;
+}
+
+void UiSystem::updatePointerStates() {
+    // Who is pressed and held now, from where the pointers are over the current layout.
+    std::vector<Button*> pressed;
+    std::vector<UiHoldButton*> held;
+    for (auto& [id, p] : pointers_) {
+        Button* b = p.button.get();
+        if (b && (!b->interactable || !b->isActiveAndEnabled())) {
+            b->pressed = false;
+            p.button.reset();
+            b = nullptr;
+        }
+        const Handler over = handlerAt(p.x, p.y);
+        if (b && over.button == b) pressed.push_back(b);
+        p.hold = over.hold;
+        if (over.hold && over.hold->isActiveAndEnabled()) held.push_back(over.hold);
+    }
+    for (auto& [id, p] : pointers_)
+        if (Button* b = p.button.get()) b->pressed = std::count(pressed.begin(), pressed.end(), b) > 0;
+
+    std::vector<UiHoldButton*> letGo, grabbed;
+    for (const Ref<UiHoldButton>& r : held_)
+        if (UiHoldButton* h = r.get(); h && std::count(held.begin(), held.end(), h) == 0) letGo.push_back(h);
+    for (UiHoldButton* h : held) {
+        const bool was =
+            std::any_of(held_.begin(), held_.end(), [h](const Ref<UiHoldButton>& r) { return r.get() == h; });
+        if (!was && std::count(grabbed.begin(), grabbed.end(), h) == 0) grabbed.push_back(h);
+    }
+    held_.clear();
+    for (UiHoldButton* h : held)
+        if (std::none_of(held_.begin(), held_.end(),
+                         [h](const Ref<UiHoldButton>& r) { return r.get() == h; }))
+            held_.emplace_back(h);
+    // States first, then the calls: a call may change the scene.
+    for (UiHoldButton* h : letGo) h->held = false;
+    for (UiHoldButton* h : grabbed) h->held = true;
+    std::vector<Ref<UiHoldButton>> up(letGo.begin(), letGo.end()), down(grabbed.begin(), grabbed.end());
+    for (const Ref<UiHoldButton>& r : up)
+        if (UiHoldButton* h = r.get()) h->onUp.invoke();
+    for (const Ref<UiHoldButton>& r : down)
+        if (UiHoldButton* h = r.get()) h->onDown.invoke();
+}
+
+void UiSystem::pointerDown(float x, float y, int id) {
+    refresh();
+    if (auto it = pointers_.find(id); it != pointers_.end()) {
+        // A second down without an up (a lost event): the first press ends without a click.
+        if (Button* b = it->second.button.get()) b->pressed = false;
+        pointers_.erase(it);
+    }
+    Pointer p;
+    p.x = x, p.y = y;
+    const Handler h = handlerAt(x, y);
+    if (h.button && h.button->interactable) p.button = h.button;
+    pointers_[id] = p;
+    updatePointerStates();
+}
+
+void UiSystem::pointerMove(float x, float y, int id) {
+    auto it = pointers_.find(id);
+    if (it == pointers_.end()) return;  // hovering does nothing
+    refresh();
+    it->second.x = x, it->second.y = y;
+    updatePointerStates();
+}
+
+Button* UiSystem::pointerUp(float x, float y, int id) {
+    auto it = pointers_.find(id);
+    if (it == pointers_.end()) return nullptr;
+    refresh();
+    Button* b = it->second.button.get();
+    const Handler over = handlerAt(x, y);
+    pointers_.erase(it);
+    if (b) b->pressed = false;
+    updatePointerStates();
+    if (b && over.button == b && b->click()) return b;
+    return nullptr;
+}
+
+void UiSystem::releaseAllPointers() {
+    for (auto& [id, p] : pointers_)
+        if (Button* b = p.button.get()) b->pressed = false;
+    pointers_.clear();
+    updatePointerStates();
+}
+
+bool UiSystem::isHeld(const Button& button) const {
+    return button.pressed && button.isActiveAndEnabled();
+}
+
+bool UiSystem::isHeld(const UiHoldButton& button) const {
+    return button.isHeld();
+}
+
+void UiSystem::draw(Engine&) {
+    refresh();
+    if (pointers_.empty() && held_.empty()) return;
+    // Objects may have moved, hidden or changed state since the last pointer event.
+    updatePointerStates();
+    refresh();
+}
+
+}  // namespace binrun

@@ -1,0 +1,90 @@
+#pragma once
+// UiSystem: lays out the screen-space UI and routes pointers to its buttons.
+//
+// Each frame's draw hook (and every pointer event, so a press never sees a stale screen) walks the
+// scene: under each active, enabled Canvas, every active object with an enabled Image, Text,
+// Button or UiHoldButton becomes a UiWidget with its rectangle in screen pixels (origin top-left,
+// y down; see UiRect and Canvas). widgets() lists them in draw order: canvas groups by sortOrder,
+// inside a group in hierarchy order (parents before children).
+//
+// Pointers (mouse = id 0, touches by finger id):
+// - The pointer's target is the topmost raycast target under it: an Image with raycastTarget, a
+//   Text with raycastTarget, or a Button / UiHoldButton object without an Image (its rectangle).
+//   The nearest Button or UiHoldButton on that object or its ancestors handles it; a
+//   non-interactable button still catches the pointer (nothing below it is pressed).
+// - pointerDown on an interactable Button presses it (Button::pressed while the pointer is over it).
+//   pointerUp clicks it when the pointer is released over the same button and it is still active
+//   and interactable; releasing elsewhere clicks nothing.
+// - A UiHoldButton is held while any down pointer is over it (see UiHoldButton).
+// A button deactivated or made non-interactable while pressed is let go without a click.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine_system.h"
+#include "platform/core/handle.h"
+#include "platform/ui/ui_widget.h"
+
+namespace binrun {
+
+class Button;
+class GameObject;
+class UiHoldButton;
+
+struct UiSettings {
+    int screenWidth = 1280;  // pixels; the window sets its own size
+    int screenHeight = 720;
+    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    std::string spritesDir;  // "" = sprites are not loaded (headless)
+};
+
+class UiSystem : public EngineSystem {
+  public:
+    explicit UiSystem(Engine& engine, UiSettings settings = {});
+
+    const UiSettings& settings() const { return settings_; }
+    void setScreenSize(int width, int height);  // sizes below 1 count as 1
+    // assets/sprites/NAME.png for a sprite name ("" when there is no sprites folder or no name).
+    std::string spritePath(const std::string& spriteName) const;
+
+    // Lays the UI out now (draw does it every frame).
+    void refresh();
+    const std::vector<UiWidget>& widgets() const { return widgets_; }
+    // The widget of that object, or null when it is not shown.
+    const UiWidget* widgetOf(const GameObject& object) const;
+    // The object whose Button or UiHoldButton a pointer at (x, y) would reach, or null.
+    GameObject* hitTest(float x, float y);
+
+    // Pointer events, in screen pixels. pointerUp returns the Button it clicked, if any.
+    void pointerDown(float x, float y, int id = 0);
+    void pointerMove(float x, float y, int id = 0);
+    Button* pointerUp(float x, float y, int id = 0);
+    void releaseAllPointers();  // lets everything go without a click (focus lost, scene change)
+    bool isHeld(const Button& button) const;
+    bool isHeld(const UiHoldButton& button) const;
+
+    void draw(Engine& engine) override;
+
+  private:
+    struct Pointer {
+        float x = 0, y = 0;
+        Ref<Button> button;      // pressed by this pointer at pointerDown
+        Ref<UiHoldButton> hold;  // held by this pointer now
+    };
+    struct Handler {
+        Button* button = nullptr;
+        UiHoldButton* hold = nullptr;
+    };
+    Handler handlerAt(float x, float y);
+    void updatePointerStates();
+
+    Engine& engine_;
+    UiSettings settings_;
+    std::vector<UiWidget> widgets_;
+    std::map<int, Pointer> pointers_;
+    std::vector<Ref<UiHoldButton>> held_;  // hold buttons held after the last event
+};
+
+}  // namespace binrun
