@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Paints the game's UI sprites (flat, rounded, cheerful) as PNG files into assets/sprites/.
 
-Usage: tools/icon_painter.py [OUT_DIR] [NAME ...]   (default: assets/sprites, every sprite)
+Usage: tools/icon_painter.py [--out DIR] [NAME ...]   (default: assets/sprites, every sprite)
 
 Python's standard library only: each sprite is a stack of shapes given as signed distance functions
 in the sprite's own unit square (x right, y down); a pixel's coverage comes from its distance to the
@@ -448,8 +448,14 @@ SPRITES = {
 
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
-    out = argv[1] if len(argv) > 1 else os.path.join(here, "..", "assets", "sprites")
-    names = argv[2:] or list(SPRITES)
+    out = os.path.join(here, "..", "assets", "sprites")
+    args = argv[1:]
+    if args[:1] == ["--out"]:
+        if len(args) < 2:
+            print("icon_painter: --out needs a folder", file=sys.stderr)
+            return 2
+        out, args = args[1], args[2:]
+    names = args or list(SPRITES)
     unknown = [n for n in names if n not in SPRITES]
     if unknown:
         print("icon_painter: unknown sprite " + ", ".join(unknown) + "; known: " + ", ".join(SPRITES), file=sys.stderr)

@@ -23,8 +23,8 @@ bool parseNumber(const std::string& s, double& out) {
     return end == s.c_str() + s.size() && std::isfinite(out);
 }
 
-double tidy(double v) {
-    return std::round(v * 100) / 100;
+double tidy(double v, double step = 0.01) {
+    return std::round(v / step) * step;
 }
 
 // Pointer id of the console's taps, apart from the mouse (0) and fingers.
@@ -82,7 +82,7 @@ void addUiConsoleCommands(Console& console) {
                     if (UiSystem* ui = e.system<UiSystem>()) {
                         ui->refresh();
                         if (!ui->widgetOf(*o))
-                            return ConsoleResult::fail(path + " is not shown: no canvas above it");
+                            return ConsoleResult::fail(path + " is not shown: no enabled canvas above it");
                     }
                     if (!b->click())
                         return ConsoleResult::fail("the Button at " + path + " refused the click");
@@ -179,7 +179,7 @@ void addUiConsoleCommands(Console& console) {
                 if (s->sourceId().valid()) owners.emplace_back(s->sourceId(), s->gameObject().path());
             json playing = json::array();
             for (const AudioVoiceInfo& v : host->audio().snapshot()) {
-                json j = {{"clip", v.clip}, {"kind", kindName(v.kind)}, {"gain", tidy(v.gain)},
+                json j = {{"clip", v.clip}, {"kind", kindName(v.kind)}, {"gain", tidy(v.gain, 0.0001)},
                           {"loop", v.loop}, {"mixer", v.mixer},         {"group", v.group}};
                 for (const auto& [id, path] : owners)
                     if (id == v.source) j["source"] = path;

@@ -20,7 +20,7 @@ class Button : public Component {
     SpriteRef pressedSprite;
     SpriteRef disabledSprite;
 
-    bool pressed = false;  // held by a pointer now (drawing only)
+    bool pressed = false;  // a pointer that went down on it is over it now (kept by the UI system)
 
     // A click as a player makes it: refused (false) when the button is inactive, disabled or not
     // interactable.

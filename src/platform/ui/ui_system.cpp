@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -56,18 +57,31 @@ Color operator*(const Color& a, const Color& b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
+UiKind classify(const Component& c) {
+    if (dynamic_cast<const Canvas*>(&c)) return UiKind::Canvas;
+    if (dynamic_cast<const UiRect*>(&c)) return UiKind::Rect;
+    if (dynamic_cast<const Image*>(&c)) return UiKind::Image;
+    if (dynamic_cast<const Text*>(&c)) return UiKind::Text;
+    if (dynamic_cast<const Button*>(&c)) return UiKind::Button;
+    if (dynamic_cast<const UiHoldButton*>(&c)) return UiKind::Hold;
+    return UiKind::None;
+}
+
 class Layout {
   public:
-    Layout(float screenW, float screenH) : screenW_(screenW), screenH_(screenH) {}
+    Layout(float screenW, float screenH, std::unordered_map<const TypeInfo*, UiKind>& kinds)
+        : screenW_(screenW), screenH_(screenH), kinds_(kinds) {}
 
-    void visit(GameObject& o, const UiBox& parentBox, Mapping map, int group) {
+    void visit(GameObject& o, const std::string& parentPath, const UiBox& parentBox, Mapping map, int group) {
         if (!o.activeInHierarchy() || o.destroyed()) return;
-        Canvas* canvas = o.getComponent<Canvas>();
+        Parts parts = partsOf(o);
+        Canvas* canvas = parts.canvas;
         if (canvas && !canvas->enabled()) return;  // a disabled canvas hides all it holds
         UiBox box = parentBox;
         if (group < 0) {
             if (!canvas) {
-                for (GameObject* c : o.children()) visit(*c, parentBox, map, -1);
+                const std::string path = parentPath + "/" + o.name;
+                for (GameObject* c : o.children()) visit(*c, path, parentBox, map, -1);
                 return;
             }
             const float s = canvas->scaleFor(screenW_, screenH_);
@@ -75,7 +89,7 @@ class Layout {
             map = {s, s, 0, 0};
             group = newGroup(canvas->sortOrder);
         } else {
-            const UiRect* rect = o.getComponent<UiRect>();
+            const UiRect* rect = parts.rect;
             if (rect) box = rect->place(parentBox);
             const glm::vec3 ls = o.localScale;
             if (ls.x != 1 || ls.y != 1) {
@@ -87,8 +101,9 @@ class Layout {
             }
             if (canvas) group = newGroup(canvas->sortOrder);
         }
-        addWidget(o, box, map, group);
-        for (GameObject* c : o.children()) visit(*c, box, map, group);
+        const std::string path = parentPath + "/" + o.name;
+        addWidget(o, parts, path, box, map, group);
+        for (GameObject* c : o.children()) visit(*c, path, box, map, group);
     }
 
     std::vector<UiWidget> result() {
@@ -101,21 +116,70 @@ class Layout {
     }
 
   private:
+    // The UI components of an object, found in one pass; the widgets count only when enabled.
+    struct Parts {
+        Canvas* canvas = nullptr;
+        UiRect* rect = nullptr;
+        Image* image = nullptr;
+        Text* text = nullptr;
+        Button* button = nullptr;
+        UiHoldButton* hold = nullptr;
+    };
+    Parts partsOf(const GameObject& o) {
+        Parts p;
+        for (const auto& owned : o.components()) {
+            Component* c = owned.get();
+            if (c->destroyed()) continue;
+            switch (kindOf(*c)) {
+                case UiKind::Canvas:
+                    if (!p.canvas) p.canvas = static_cast<Canvas*>(c);
+                    break;
+                case UiKind::Rect:
+                    if (!p.rect) p.rect = static_cast<UiRect*>(c);
+                    break;
+                case UiKind::Image:
+                    if (!p.image && c->enabled()) p.image = static_cast<Image*>(c);
+                    break;
+                case UiKind::Text:
+                    if (!p.text && c->enabled()) p.text = static_cast<Text*>(c);
+                    break;
+                case UiKind::Button:
+                    if (!p.button && c->enabled()) p.button = static_cast<Button*>(c);
+                    break;
+                case UiKind::Hold:
+                    if (!p.hold && c->enabled()) p.hold = static_cast<UiHoldButton*>(c);
+                    break;
+                case UiKind::None:
+                    break;
+            }
+        }
+        return p;
+    }
+    // dynamic_cast is slow when it fails, and most components are not UI: the answer is kept per
+    // registered type.
+    UiKind kindOf(const Component& c) {
+        if (!c.type()) return classify(c);
+        auto [it, added] = kinds_.try_emplace(c.type(), UiKind::None);
+        if (added) it->second = classify(c);
+        return it->second;
+    }
+
     int newGroup(int sortOrder) {
         groups_.push_back({sortOrder, {}});
         return int(groups_.size()) - 1;
     }
 
-    void addWidget(GameObject& o, const UiBox& box, const Mapping& map, int group) {
-        Image* image = enabledComponent<Image>(o);
-        Text* text = enabledComponent<Text>(o);
-        Button* button = enabledComponent<Button>(o);
-        UiHoldButton* hold = enabledComponent<UiHoldButton>(o);
+    void addWidget(GameObject& o, const Parts& parts, const std::string& path, const UiBox& box,
+                   const Mapping& map, int group) {
+        Image* image = parts.image;
+        Text* text = parts.text;
+        Button* button = parts.button;
+        UiHoldButton* hold = parts.hold;
         if (!image && !text && !button && !hold) return;
 
         UiWidget w;
         w.object = o.ref();
-        w.path = o.path();
+        w.path = path;
         w.type = button  ? UiWidgetType::Button
                  : hold  ? UiWidgetType::HoldButton
                  : image ? UiWidgetType::Image
@@ -159,6 +223,7 @@ class Layout {
     }
 
     float screenW_, screenH_;
+    std::unordered_map<const TypeInfo*, UiKind>& kinds_;
     std::vector<Group> groups_;
 };
 
@@ -179,11 +244,11 @@ std::string UiSystem::spritePath(const std::string& spriteName) const {
 }
 
 void UiSystem::refresh() {
-    Layout layout(float(settings_.screenWidth), float(settings_.screenHeight));
+    Layout layout(float(settings_.screenWidth), float(settings_.screenHeight), kinds_);
     const UiBox screen{0, 0, float(settings_.screenWidth), float(settings_.screenHeight)};
     // A copy: the roots may change while a click's calls run, never while this walks.
     const std::vector<GameObject*> roots = engine_.roots();
-    for (GameObject* r : roots) layout.visit(*r, screen, {}, -1);
+    for (GameObject* r : roots) layout.visit(*r, "", screen, {}, -1);
     widgets_ = layout.result();
 }
 

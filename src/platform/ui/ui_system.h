@@ -20,6 +20,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/engine_system.h"
@@ -31,6 +32,8 @@ namespace binrun {
 class Button;
 class GameObject;
 class UiHoldButton;
+struct TypeInfo;
+enum class UiKind : unsigned char { None, Canvas, Rect, Image, Text, Button, Hold };
 
 struct UiSettings {
     int screenWidth = 1280;  // pixels; the window sets its own size
@@ -84,7 +87,8 @@ class UiSystem : public EngineSystem {
     UiSettings settings_;
     std::vector<UiWidget> widgets_;
     std::map<int, Pointer> pointers_;
-    std::vector<Ref<UiHoldButton>> held_;  // hold buttons held after the last event
+    std::vector<Ref<UiHoldButton>> held_;                // hold buttons held after the last event
+    std::unordered_map<const TypeInfo*, UiKind> kinds_;  // which UI component each type is
 };
 
 }  // namespace binrun

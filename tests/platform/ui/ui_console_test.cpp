@@ -100,7 +100,7 @@ TEST_F(UiConsoleTest, PressRefusesWhatAPlayerCouldNotClick) {
         {"press /Canvas/Hidden", "/Canvas/Hidden is inactive in the hierarchy"},
         {"press /Canvas/Title", "/Canvas/Title has no Button"},
         {"press /Nowhere", "no object at /Nowhere"},
-        {"press /Loose", "/Loose is not shown: no canvas above it"},
+        {"press /Loose", "/Loose is not shown: no enabled canvas above it"},
         {"press", "usage: press PATH"},
         {"text /Canvas/Locked", "/Canvas/Locked has no Text"},
         {"tap 10", "usage: tap X Y"},
