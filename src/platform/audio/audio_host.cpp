@@ -49,14 +49,14 @@ AudioMixer* AudioHost::mixer(const std::string& name) {
     return audio_.mixer(id);
 }
 
-std::optional<AudioMixerGroupRef> AudioHost::group(const std::string& spec) {
-    if (spec.empty()) return std::nullopt;
-    const size_t slash = spec.find('/');
-    const std::string mixerName = spec.substr(0, slash);
+std::optional<AudioMixerGroupRef> AudioHost::group(const std::string& route) {
+    if (route.empty()) return std::nullopt;
+    const size_t slash = route.find('/');
+    const std::string mixerName = route.substr(0, slash);
     mixer(mixerName);
     if (slash == std::string::npos)
         return AudioMixerGroupRef{audio_.findMixer(mixerName), AudioMixer::kRootGroup};
-    return audio_.findGroup(mixerName, spec.substr(slash + 1));
+    return audio_.findGroup(mixerName, route.substr(slash + 1));
 }
 
 void AudioHost::draw(Engine& engine) {
