@@ -4,9 +4,10 @@
 Run from anywhere: python3 tools/menu_scenes.py [--check]. With --check nothing is written; the exit
 status says whether the committed files match what this tool makes.
 
-Screens are laid out on a 1280 x 720 canvas, positions in pixels from its centre (+x right, +y up),
-each widget's position local to its parent. Widget sizes are kept here beside the positions (`size`)
-for the layout rectangles; they are not written to the files yet.
+Screens are laid out on a 1280 x 720 canvas, positions in pixels from the parent's centre (+x right,
++y up, as a designer thinks of them). Each placed widget gets a UiRect centred on its parent at that
+offset (the UI's own y axis points down, so y is flipped) with its size; a widget placed nowhere
+fills its parent.
 """
 
 import json
@@ -25,16 +26,24 @@ PRICES = [0, 500, 1000, 2000]
 LEVELS = 25
 
 
+CANVASES = {"Canvas": 0, "NewGamesCanvas": 10}  # name -> draw order
+DEFAULT_SIZE = (640, 80)  # a placed widget without a size of its own (labels)
+
+
 def obj(name, x=0, y=0, components=(), children=(), active=True, size=None):
     o = {"name": name}
     if not active:
         o["active"] = False
-    if x or y:
-        o["position"] = [x, y, 0]
-    o["components"] = list(components)
+    comps = list(components)
+    if name in CANVASES:
+        comps.insert(0, {"type": "Canvas", "sortOrder": CANVASES[name]})
+    elif x or y or size:
+        w, h = size or DEFAULT_SIZE
+        comps.insert(0, {"type": "UiRect", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
+                         "pivot": [0.5, 0.5], "sizeDelta": [w, h], "anchoredPosition": [x, -y]})
+    o["components"] = comps
     if children:
         o["children"] = list(children)
-    del size  # the layout rectangle's size: kept in this tool until the scenes carry it
     return o
 
 
