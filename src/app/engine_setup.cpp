@@ -2,12 +2,19 @@
 
 #include "app/game_app.h"
 #include "platform/audio/audio_host.h"
+#include "platform/physics/physics_system.h"
+#include "platform/vehicle/vehicle_kit.h"
 
 namespace binrun {
 
 void setUpEngineSystems(GameApp& app) {
     // Headless runs keep exact audio state and play nothing; the window opens OpenAL.
     app.engine().addSystem(std::make_unique<AudioHost>(nullptr, std::string(BINRUN_SOURCE_DIR) + "/assets"));
+    app.engine().addSystem(std::make_unique<PhysicsSystem>());
+    app.engine().addSystem(std::make_unique<VehicleKit>());
+    // The player's own controls, if they remapped any; a bad file is reported and left as it is.
+    if (std::string problem = app.engine().input().map().loadFile(app.dataDir() + "/input.json"); !problem.empty())
+        app.log().line(problem);
 }
 
 }  // namespace binrun
