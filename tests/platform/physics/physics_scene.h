@@ -2,6 +2,7 @@
 // A test engine with the physics system and the vehicle kit, the physics and vehicle components, and
 // a `ContactLog` component that counts what its object hears.
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,4 +95,12 @@ struct PhysicsScene : TestWorld {
     VehicleKit* kit = nullptr;
 };
 
+}  // namespace binrun::test
+
+namespace binrun::test {
+/// How far a heading turned from `from` to `to`, degrees, along the shorter arc.
+inline float deltaHeading(float from, float to) {
+    float d = std::fmod(to - from + 540.0f, 360.0f) - 180.0f;
+    return d;
+}
 }  // namespace binrun::test
