@@ -13,7 +13,8 @@ void setUpEngineSystems(GameApp& app) {
     app.engine().addSystem(std::make_unique<PhysicsSystem>());
     app.engine().addSystem(std::make_unique<VehicleKit>());
     // The player's own controls, if they remapped any; a bad file is reported and left as it is.
-    if (std::string problem = app.engine().input().map().loadFile(app.dataDir() + "/input.json"); !problem.empty())
+    if (std::string problem = app.engine().input().map().loadFile(app.dataDir() + "/input.json");
+        !problem.empty())
         app.log().line(problem);
 }
 

@@ -27,8 +27,9 @@ bool parseNumber(const std::string& s, double& out) {
 void addInputConsoleCommands(Console& console) {
     Engine& e = console.app().engine();
 
-    console.add("axis", "axis NAME VALUE             set a gamepad axis (leftx, lefty, rightx, righty: -1..1; "
-                        "lefttrigger, righttrigger: 0..1)",
+    console.add("axis",
+                "axis NAME VALUE             set a gamepad axis (leftx, lefty, rightx, righty: -1..1; "
+                "lefttrigger, righttrigger: 0..1)",
                 [&e](const ConsoleArgs& a) -> ConsoleResult {
                     double v;
                     if (a.words.size() != 2) return ConsoleResult::fail("usage: axis NAME VALUE");
@@ -58,8 +59,8 @@ void addInputConsoleCommands(Console& console) {
     console.add("touch", "touch ID down|move|up X Y   a finger (or the mouse, id 0) on the screen, in pixels",
                 [&e](const ConsoleArgs& a) -> ConsoleResult {
                     double id, x, y;
-                    if (a.words.size() != 4 || !parseNumber(a.words[0], id) || id < 0 || id != std::floor(id) ||
-                        !parseNumber(a.words[2], x) || !parseNumber(a.words[3], y))
+                    if (a.words.size() != 4 || !parseNumber(a.words[0], id) || id < 0 ||
+                        id != std::floor(id) || !parseNumber(a.words[2], x) || !parseNumber(a.words[3], y))
                         return ConsoleResult::fail("usage: touch ID down|move|up X Y");
                     const glm::vec2 at(static_cast<float>(x), static_cast<float>(y));
                     const int pointer = static_cast<int>(id);
@@ -80,7 +81,8 @@ void addInputConsoleCommands(Console& console) {
                     return {e.input().map().toJson(), ""};
                 });
 
-    console.add("bind", "bind ACTION SOURCE...       rebind a control for this run (key:w, pad:a, axis:leftx-)",
+    console.add("bind",
+                "bind ACTION SOURCE...       rebind a control for this run (key:w, pad:a, axis:leftx-)",
                 [&e](const ConsoleArgs& a) -> ConsoleResult {
                     if (a.words.empty()) return ConsoleResult::fail("usage: bind ACTION SOURCE...");
                     std::vector<std::string> sources(a.words.begin() + 1, a.words.end());
@@ -89,8 +91,9 @@ void addInputConsoleCommands(Console& console) {
                     return {e.input().map().toJson()[a.words[0]], ""};
                 });
 
-    console.add("hold", "hold CONTROL down|up        hold an on-screen driving control (SteerLeft, SteerRight, "
-                        "Accelerate, Brake)",
+    console.add("hold",
+                "hold CONTROL down|up        hold an on-screen driving control (SteerLeft, SteerRight, "
+                "Accelerate, Brake)",
                 [&e](const ConsoleArgs& a) -> ConsoleResult {
                     if (a.words.size() != 2 || (a.words[1] != "down" && a.words[1] != "up"))
                         return ConsoleResult::fail("usage: hold CONTROL down|up");
@@ -100,7 +103,8 @@ void addInputConsoleCommands(Console& console) {
                             c->setHeld(a.words[1] == "down");
                             ++found;
                         }
-                    if (!found) return ConsoleResult::fail("no on-screen control \"" + a.words[0] + "\" is shown");
+                    if (!found)
+                        return ConsoleResult::fail("no on-screen control \"" + a.words[0] + "\" is shown");
                     return {found, ""};
                 });
 

@@ -22,7 +22,8 @@ void VehicleCamera::fillViews() {
     for (std::size_t i = 0; i < cameraSwitchView.size(); ++i) {
         ObjectRef holder(target->child(1));
         cameraSwitchView[i] = ObjectRef(holder->child(i));
-        if (!cameraSwitchView[i]) throw MissingReference("view point " + std::to_string(i) + " of " + holder->path());
+        if (!cameraSwitchView[i])
+            throw MissingReference("view point " + std::to_string(i) + " of " + holder->path());
     }
 }
 

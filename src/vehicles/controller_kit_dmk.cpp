@@ -18,8 +18,8 @@ Sequence controller_kit_dmk::chooseControlScheme() {
     co_await until(settingsExist);
     const RuntimePlatform platform = engine().device().platform;
     // The desktop editor on Linux counts as an editor like the Windows and macOS ones.
-    const bool editor = platform == RuntimePlatform::WindowsEditor || platform == RuntimePlatform::OSXEditor ||
-                        platform == RuntimePlatform::LinuxEditor;
+    const bool editor = platform == RuntimePlatform::WindowsEditor ||
+                        platform == RuntimePlatform::OSXEditor || platform == RuntimePlatform::LinuxEditor;
     if (!editor) {
         gameLog("1");
         VehicleKitSettings::instance()->controlScheme = VehicleKitSettings::Mobile;

@@ -20,13 +20,14 @@ TEST(controller_kit_dmk, PicksOnScreenControlsOnAPhoneAndTheKeyboardInTheEditor)
         int scheme;
         bool logsOne;
     };
-    for (const Case c : {Case{RuntimePlatform::Android, 1, true}, Case{RuntimePlatform::IPhonePlayer, 1, true},
-                         Case{RuntimePlatform::WindowsEditor, 0, false}, Case{RuntimePlatform::OSXEditor, 0, false},
-                         Case{RuntimePlatform::LinuxEditor, 0, false}}) {
+    for (const Case c :
+         {Case{RuntimePlatform::Android, 1, true}, Case{RuntimePlatform::IPhonePlayer, 1, true},
+          Case{RuntimePlatform::WindowsEditor, 0, false}, Case{RuntimePlatform::OSXEditor, 0, false},
+          Case{RuntimePlatform::LinuxEditor, 0, false}}) {
         SCOPED_TRACE(platformName(c.platform));
         PhysicsScene s;
         s.engine->device().platform = c.platform;
-        s.load(truckScene() .substr(0, truckScene().rfind(']')) + kBridge + "]}");
+        s.load(truckScene().substr(0, truckScene().rfind(']')) + kBridge + "]}");
         ASSERT_EQ(controller_kit_dmk::instance.get(), &s.component<controller_kit_dmk>("/Kit"));
         s.frames(3);
         EXPECT_FALSE(s.logged("1"));  // the kit's settings do not exist yet: the bridge waits

@@ -6,11 +6,23 @@
 namespace binrun {
 
 namespace {
-constexpr std::array<std::string_view, 6> kAxes = {"leftx",      "lefty",       "rightx",
-                                                    "righty",     "lefttrigger", "righttrigger"};
-constexpr std::array<std::string_view, 15> kButtons = {
-    "a",         "b",          "x",           "y",            "back",   "guide",  "start", "leftstick",
-    "rightstick", "leftshoulder", "rightshoulder", "dpup", "dpdown", "dpleft", "dpright"};
+constexpr std::array<std::string_view, 6> kAxes = {"leftx",  "lefty",       "rightx",
+                                                   "righty", "lefttrigger", "righttrigger"};
+constexpr std::array<std::string_view, 15> kButtons = {"a",
+                                                       "b",
+                                                       "x",
+                                                       "y",
+                                                       "back",
+                                                       "guide",
+                                                       "start",
+                                                       "leftstick",
+                                                       "rightstick",
+                                                       "leftshoulder",
+                                                       "rightshoulder",
+                                                       "dpup",
+                                                       "dpdown",
+                                                       "dpleft",
+                                                       "dpright"};
 }  // namespace
 
 void Input::press(const std::string& key) {

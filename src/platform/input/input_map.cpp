@@ -19,10 +19,14 @@ float halfAxis(float value, InputMap::Source::Kind kind) {
 
 std::string InputMap::Source::text() const {
     switch (kind) {
-        case Kind::Key: return "key:" + name;
-        case Kind::Button: return "pad:" + name;
-        case Kind::AxisPositive: return "axis:" + name + "+";
-        case Kind::AxisNegative: return "axis:" + name + "-";
+        case Kind::Key:
+            return "key:" + name;
+        case Kind::Button:
+            return "pad:" + name;
+        case Kind::AxisPositive:
+            return "axis:" + name + "+";
+        case Kind::AxisNegative:
+            return "axis:" + name + "-";
     }
     return name;
 }
@@ -152,7 +156,9 @@ float InputMap::value(const Input& input, std::string_view action) const {
             case Source::Kind::Button:
                 if (input.getButton(s.name)) best = 1.0f;
                 break;
-            default: best = std::max(best, halfAxis(input.axis(s.name), s.kind)); break;
+            default:
+                best = std::max(best, halfAxis(input.axis(s.name), s.kind));
+                break;
         }
     }
     return best;

@@ -5,7 +5,8 @@
 
 namespace binrun {
 
-Collider::Collider(const Collider& other) : Component(other), center(other.center), isTrigger(other.isTrigger) {}
+Collider::Collider(const Collider& other)
+    : Component(other), center(other.center), isTrigger(other.isTrigger) {}
 
 Collider::~Collider() {
     // Only when the engine is torn down without lifecycle calls: drop the bodies without touching

@@ -108,7 +108,8 @@ void PhysicsSystem::build(GameObject& object, ObjectEntry& entry) {
     for (const auto& c : object.components())
         if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->live_ && !col->destroyed()) {
             (col->isTrigger ? triggers : solids).push_back(col);
-            entry.built.push_back(BuiltCollider{Ref<Collider>(col), col->center, col->isTrigger, col->shapeKey()});
+            entry.built.push_back(
+                BuiltCollider{Ref<Collider>(col), col->center, col->isTrigger, col->shapeKey()});
         }
     entry.hasTrigger = !triggers.empty();
 
@@ -165,7 +166,8 @@ void PhysicsSystem::build(GameObject& object, ObjectEntry& entry) {
                                  ": only box colliders combine on a moving body; this one is left out");
                         continue;
                     }
-                    compound.boxes.push_back(CompoundBox{col->center * scale, box->halfExtents, {1, 0, 0, 0}});
+                    compound.boxes.push_back(
+                        CompoundBox{col->center * scale, box->halfExtents, {1, 0, 0, 0}});
                 }
                 ok = !compound.boxes.empty();
                 desc.shape = std::move(compound);
@@ -278,7 +280,8 @@ bool PhysicsSystem::look(ObjectEntry& entry, bool full) {
     Pose pose;
     if (moved || full) {
         pose = Pose{object->position(), object->rotation()};
-        moved = moved || !sameVec(pose.position, entry.worldPosition) || !sameQuat(pose.rotation, entry.worldRotation);
+        moved = moved || !sameVec(pose.position, entry.worldPosition) ||
+                !sameQuat(pose.rotation, entry.worldRotation);
     }
     if (!moved) return false;
     if (!nearlySame(object->lossyScale(), entry.worldScale)) {

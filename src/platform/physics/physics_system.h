@@ -130,7 +130,8 @@ class PhysicsSystem : public EngineSystem {
     void removeBodies(ObjectEntry& entry, glm::vec3* linear, glm::vec3* angular);
     void build(GameObject& object, ObjectEntry& entry);
     void remember(GameObject& object, ObjectEntry& entry);
-    std::uint64_t addRecord(GameObject& object, ObjectId collider, const AddBodyResult& result, bool follower);
+    std::uint64_t addRecord(GameObject& object, ObjectId collider, const AddBodyResult& result,
+                            bool follower);
     void placeBodies(ObjectEntry& entry, const Pose& pose);
     /// Looks at the object: rebuilds or moves its bodies if game code changed it. `full` compares
     /// world values (catches parents moving); otherwise only the object's own transform.

@@ -4,4 +4,4 @@
 namespace binrun {
 /// Rigidbody, the colliders and the joints.
 void registerPhysicsTypes(Registry& r);
-}
+}  // namespace binrun

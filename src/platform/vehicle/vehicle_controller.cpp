@@ -37,8 +37,9 @@ VehicleSettings VehicleController::settingsFromFields() {
     if (wheels.size() == 4) {
         for (int i = 0; i < 4; ++i) {
             const Wheel& w = wheels[i];
-            s.wheels[i] = WheelSettings{w.position, w.radius, w.suspensionRestLength, w.stiffness,
-                                        w.damping,  w.friction, w.steers, w.driven};
+            s.wheels[i] = WheelSettings{w.position,  w.radius,  w.suspensionRestLength,
+                                        w.stiffness, w.damping, w.friction,
+                                        w.steers,    w.driven};
         }
     } else if (!wheels.empty()) {
         engine().log().line(gameObject().path() + ": VehicleController: wheels lists " +
@@ -56,7 +57,8 @@ VehicleSettings VehicleController::settingsFromFields() {
 
 VehicleControls VehicleController::readControls() {
     if (autopilot.active)
-        return VehicleControls{std::clamp(autopilot.throttle, -1.0f, 1.0f), std::clamp(autopilot.steer, -1.0f, 1.0f),
+        return VehicleControls{std::clamp(autopilot.throttle, -1.0f, 1.0f),
+                               std::clamp(autopilot.steer, -1.0f, 1.0f),
                                std::clamp(autopilot.brake, 0.0f, 1.0f), autopilot.handbrake};
     const Input& in = engine().input();
     float throttle = in.actionValue("Throttle") - in.actionValue("Brake");

@@ -58,8 +58,8 @@ class VehicleController : public Component {
     VehicleController(const VehicleController& other);
     ~VehicleController() override;
 
-    float engineTorque = 5500.0f;  ///< N·m at the driven wheels, through the fixed gear
-    float maxSpeed = 70.0f;        ///< km/h
+    float engineTorque = 5500.0f;   ///< N·m at the driven wheels, through the fixed gear
+    float maxSpeed = 70.0f;         ///< km/h
     float maxReverseSpeed = 20.0f;  ///< km/h
     float brakeForce = 64000.0f;    ///< N, all wheels, at full brake
     float handbrakeForce = 60000.0f;

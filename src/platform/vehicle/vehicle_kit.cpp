@@ -26,7 +26,8 @@ void VehicleKit::frameEnd(Engine& engine) {
     const int scheme = controlScheme();
     if (scheme == shownScheme_) return;
     shownScheme_ = scheme;
-    for (const Ref<OnScreenControl>& c : controls_) c->gameObject().setActive(scheme == VehicleKitSettings::Mobile);
+    for (const Ref<OnScreenControl>& c : controls_)
+        c->gameObject().setActive(scheme == VehicleKitSettings::Mobile);
 }
 
 void VehicleKit::addControl(OnScreenControl& control) {

@@ -4,4 +4,4 @@
 namespace binrun {
 /// VehicleController, OnScreenControl, BenchDriver.
 void registerVehicleKitTypes(Registry& r);
-}
+}  // namespace binrun

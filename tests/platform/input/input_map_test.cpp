@@ -31,9 +31,10 @@ TEST(InputMap, KeysButtonsAndHalfAxesDriveTheNamedControlsWithOneFrameEdges) {
         const char* action;
         float expected;
     };
-    for (const Case c : {Case{"leftx", -0.7f, "SteerLeft", 0.7f}, Case{"leftx", 0.7f, "SteerLeft", 0.0f},
-                         Case{"leftx", 0.1f, "SteerRight", 0.0f},  // inside the dead zone
-                         Case{"lefttrigger", 1.0f, "Brake", 1.0f}, Case{"lefttrigger", -1.0f, "Brake", 0.0f}}) {
+    for (const Case c :
+         {Case{"leftx", -0.7f, "SteerLeft", 0.7f}, Case{"leftx", 0.7f, "SteerLeft", 0.0f},
+          Case{"leftx", 0.1f, "SteerRight", 0.0f},  // inside the dead zone
+          Case{"lefttrigger", 1.0f, "Brake", 1.0f}, Case{"lefttrigger", -1.0f, "Brake", 0.0f}}) {
         SCOPED_TRACE(std::string(c.axis) + " " + c.action);
         Input pad;
         pad.setAxis(c.axis, c.value);
@@ -102,7 +103,8 @@ TEST_F(InputSettingsFile, ABadFileGivesOneMessageTheDefaultsAndIsLeftAsItIs) {
     };
     for (const Case c : {Case{R"({"bindings": {"Throttle": ["key:i"],)", "not valid JSON"},
                          Case{R"({"Throttle": ["key:i"]})", "expected {\"bindings\""},
-                         Case{R"({"bindings": {"Throttle": ["key:i", "pad:z"]}})", "bindings.Throttle: \"z\" is not a gamepad button"},
+                         Case{R"({"bindings": {"Throttle": ["key:i", "pad:z"]}})",
+                              "bindings.Throttle: \"z\" is not a gamepad button"},
                          Case{R"({"bindings": {"Brake": ["axis:leftx"]}})", "needs + or -"},
                          Case{R"({"bindings": {"Brake": "key:s"}})", "expected a list"}}) {
         SCOPED_TRACE(c.text);

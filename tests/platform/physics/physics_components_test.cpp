@@ -6,8 +6,8 @@
 #include "platform/physics/box_collider.h"
 #include "platform/physics/fixed_joint.h"
 #include "platform/physics/physics.h"
-#include "platform/physics/rigidbody.h"
 #include "platform/physics/physics_scene.h"
+#include "platform/physics/rigidbody.h"
 
 namespace binrun::test {
 namespace {

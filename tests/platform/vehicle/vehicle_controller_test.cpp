@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/physics/rigidbody.h"
 #include "platform/physics/physics_scene.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/vehicle/on_screen_control.h"
 #include "platform/vehicle/truck_scene.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -24,7 +24,8 @@ DriveResult driveFlatOut(PhysicsScene& s, float seconds) {
     for (long i = 0; i < steps; ++i) {
         s.steps(1);
         run.topKmh = std::max(run.topKmh, truck.speedKmh());
-        if (run.secondsTo40 < 0 && truck.speedKmh() >= 40.0f) run.secondsTo40 = (i + 1) * GameTime::kFixedStep;
+        if (run.secondsTo40 < 0 && truck.speedKmh() >= 40.0f)
+            run.secondsTo40 = (i + 1) * GameTime::kFixedStep;
     }
     return run;
 }
