@@ -1,11 +1,13 @@
 #include "app/console.h"
+#include "app/input_console_commands.h"
 #include "app/ui_console_commands.h"
 
 namespace binrun {
 
-// The layers' commands (UI, audio, input, screenshots) are added here as they land.
+// The layers' commands (UI, audio, input, screenshots), each defined beside its layer's other commands.
 void addConsoleCommands(Console& console) {
     addUiConsoleCommands(console);
+    addInputConsoleCommands(console);
 }
 
 }  // namespace binrun

@@ -2,18 +2,26 @@
 
 #include "app/game_app.h"
 #include "platform/audio/audio_host.h"
+#include "platform/physics/physics_system.h"
 #include "platform/ui/ui_system.h"
+#include "platform/vehicle/vehicle_kit.h"
 
 namespace binrun {
 
 void setUpEngineSystems(GameApp& app) {
     const std::string assets = std::string(BINRUN_SOURCE_DIR) + "/assets";
+    // Physics steps the world inside each fixed step; the kit makes its settings at the end of a frame.
+    app.engine().addSystem(std::make_unique<PhysicsSystem>());
+    app.engine().addSystem(std::make_unique<VehicleKit>());
     // Headless runs keep exact audio state and play nothing; the window opens OpenAL.
     app.engine().addSystem(std::make_unique<AudioHost>(nullptr, assets));
     // Headless the screen is 1280 x 720; the window tells the UI its own size.
     UiSettings ui;
     ui.spritesDir = assets + "/sprites";
     app.engine().addSystem(std::make_unique<UiSystem>(app.engine(), ui));
+    // The player's own controls, if they remapped any; a bad file is reported and left as it is.
+    if (std::string problem = app.engine().input().map().loadFile(app.dataDir() + "/input.json"); !problem.empty())
+        app.log().line(problem);
 }
 
 }  // namespace binrun

@@ -1,8 +1,12 @@
 #include "app/component_registry.h"
 #include "platform/audio/audio_types.h"
+#include "platform/physics/physics_types.h"
 #include "platform/ui/ui_types.h"
+#include "platform/vehicle/vehicle_kit_types.h"
 
 void registerPlatformTypes(binrun::Registry& r) {
     binrun::registerUiTypes(r);
     binrun::registerAudioTypes(r);
+    binrun::registerPhysicsTypes(r);
+    binrun::registerVehicleKitTypes(r);
 }

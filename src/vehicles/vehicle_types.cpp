@@ -1,3 +1,8 @@
 #include "app/component_registry.h"
+#include "vehicles/VehicleCamera.h"
+#include "vehicles/controller_kit_dmk.h"
 
-void registerVehicleTypes(binrun::Registry&) {}
+void registerVehicleTypes(binrun::Registry& r) {
+    r.add<controller_kit_dmk>("controller_kit_dmk");
+    r.add<VehicleCamera>("VehicleCamera");
+}

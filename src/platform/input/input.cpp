@@ -1,6 +1,29 @@
 #include "platform/input/input.h"
 
+#include <algorithm>
+#include <array>
+
 namespace binrun {
+
+namespace {
+constexpr std::array<std::string_view, 6> kAxes = {"leftx",  "lefty",       "rightx",
+                                                   "righty", "lefttrigger", "righttrigger"};
+constexpr std::array<std::string_view, 15> kButtons = {"a",
+                                                       "b",
+                                                       "x",
+                                                       "y",
+                                                       "back",
+                                                       "guide",
+                                                       "start",
+                                                       "leftstick",
+                                                       "rightstick",
+                                                       "leftshoulder",
+                                                       "rightshoulder",
+                                                       "dpup",
+                                                       "dpdown",
+                                                       "dpleft",
+                                                       "dpright"};
+}  // namespace
 
 void Input::press(const std::string& key) {
     if (held_.insert(key).second) pressed_.insert(key);
@@ -13,11 +36,86 @@ void Input::release(const std::string& key) {
 void Input::releaseAll() {
     for (const auto& k : held_) released_.insert(k);
     held_.clear();
+    for (const auto& b : buttonsHeld_) buttonsReleased_.insert(b);
+    buttonsHeld_.clear();
+    for (PointerPoint& p : pointers_)
+        if (p.down) {
+            p.down = false;
+            p.released = true;
+        }
+    axes_.clear();
+}
+
+const PointerPoint* Input::pointer(int id) const {
+    for (const PointerPoint& p : pointers_)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+void Input::pointerDown(int id, glm::vec2 position) {
+    for (PointerPoint& p : pointers_)
+        if (p.id == id) {
+            p.position = position;
+            if (!p.down) p.pressed = true;
+            p.down = true;
+            return;
+        }
+    pointers_.push_back(PointerPoint{id, position, true, true, false});
+}
+
+void Input::pointerMove(int id, glm::vec2 position) {
+    for (PointerPoint& p : pointers_)
+        if (p.id == id) p.position = position;
+}
+
+void Input::pointerUp(int id, glm::vec2 position) {
+    for (PointerPoint& p : pointers_)
+        if (p.id == id && p.down) {
+            p.position = position;
+            p.down = false;
+            p.released = true;
+        }
+}
+
+void Input::pressButton(const std::string& button) {
+    if (buttonsHeld_.insert(button).second) buttonsPressed_.insert(button);
+}
+
+void Input::releaseButton(const std::string& button) {
+    if (buttonsHeld_.erase(button)) buttonsReleased_.insert(button);
+}
+
+bool Input::isGamepadAxis(std::string_view name) {
+    return std::find(kAxes.begin(), kAxes.end(), name) != kAxes.end();
+}
+
+bool Input::isGamepadButton(std::string_view name) {
+    return std::find(kButtons.begin(), kButtons.end(), name) != kButtons.end();
+}
+
+void Input::setAxis(const std::string& axis, float value) {
+    const bool trigger = axis == "lefttrigger" || axis == "righttrigger";
+    axes_[axis] = std::clamp(value, trigger ? 0.0f : -1.0f, 1.0f);
+}
+
+float Input::axis(std::string_view axis) const {
+    auto it = axes_.find(axis);
+    return it == axes_.end() ? 0.0f : it->second;
+}
+
+float Input::previousAxis(std::string_view axis) const {
+    auto it = previousAxes_.find(axis);
+    return it == previousAxes_.end() ? 0.0f : it->second;
 }
 
 void Input::endFrame() {
     pressed_.clear();
     released_.clear();
+    buttonsPressed_.clear();
+    buttonsReleased_.clear();
+    std::erase_if(pointers_, [](const PointerPoint& p) { return !p.down; });
+    for (PointerPoint& p : pointers_) p.pressed = false;
+    previousAxes_ = axes_;
 }
 
 }  // namespace binrun

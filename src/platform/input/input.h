@@ -1,17 +1,41 @@
 #pragma once
-// Keyboard state as the game reads it: held, pressed this frame, released this frame.
+// What the player is doing with the keyboard, the screen and a gamepad, as the game reads it.
+//
 // Keys are named as the game knows them: "escape" (also the phone's back key), "r", "c", "space",
-// "up", "down", "left", "right", "w", "a", "s", "d", "f3", "f11", "f12", "return", ...
-// The backend (or the console's `key` command) feeds it; the engine clears the edges after each frame.
+// "up", "down", "left", "right", "w", "a", "s", "d", "k", "f3", "f11", "f12", "return", ...
+// Pointer and touch points carry an id (0 is the mouse), a position in screen pixels and their edges.
+// Gamepad buttons and axes use SDL's game controller names: buttons "a", "b", "x", "y", "back",
+// "guide", "start", "leftstick", "rightstick", "leftshoulder", "rightshoulder", "dpup", "dpdown",
+// "dpleft", "dpright"; axes "leftx", "lefty", "rightx", "righty" (-1..1, +y is down, as SDL gives them)
+// and "lefttrigger", "righttrigger" (0..1).
+// The backend (or the console's `key`, `pad`, `axis` and `touch` commands) feeds it; the engine clears
+// the edges after each frame, so a press or release is seen for exactly one frame. Named actions
+// ("Throttle", "PickUp", ...) are read through `map()` (see input_map.h).
 
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "platform/input/input_map.h"
 
 namespace binrun {
 
+/// One finger on the screen, or the mouse (id 0) while its button is down.
+struct PointerPoint {
+    int id = 0;
+    glm::vec2 position{0.0f};
+    bool down = false;      ///< touching (or the button is held)
+    bool pressed = false;   ///< went down this frame
+    bool released = false;  ///< went up this frame (the point is dropped at the end of the frame)
+};
+
 class Input {
   public:
+    // --- keyboard
     void press(const std::string& key);
     void release(const std::string& key);
     void releaseAll();
@@ -21,11 +45,52 @@ class Input {
     bool getKeyUp(std::string_view key) const { return released_.count(std::string(key)) > 0; }
     const std::set<std::string>& held() const { return held_; }
 
-    // Called by the engine after each frame: a press or release is seen for exactly one frame.
+    // --- pointer and touch
+    void pointerDown(int id, glm::vec2 position);
+    void pointerMove(int id, glm::vec2 position);
+    void pointerUp(int id, glm::vec2 position);
+    /// Every point that is down or went up this frame, by id.
+    const std::vector<PointerPoint>& pointers() const { return pointers_; }
+    const PointerPoint* pointer(int id) const;
+
+    // --- gamepad
+    void pressButton(const std::string& button);
+    void releaseButton(const std::string& button);
+    bool getButton(std::string_view button) const { return buttonsHeld_.count(std::string(button)) > 0; }
+    bool getButtonDown(std::string_view button) const {
+        return buttonsPressed_.count(std::string(button)) > 0;
+    }
+    bool getButtonUp(std::string_view button) const {
+        return buttonsReleased_.count(std::string(button)) > 0;
+    }
+    /// Sets an axis; values are clamped to -1..1 (triggers to 0..1). It keeps its value until set again.
+    void setAxis(const std::string& axis, float value);
+    float axis(std::string_view axis) const;
+    /// Whether `name` is one of SDL's game controller axis or button names.
+    static bool isGamepadAxis(std::string_view name);
+    static bool isGamepadButton(std::string_view name);
+
+    // --- named actions
+    InputMap& map() { return map_; }
+    const InputMap& map() const { return map_; }
+    /// Shorthands for the map: held, went down this frame, and how far (0..1, analog for axes).
+    bool action(std::string_view name) const { return map_.held(*this, name); }
+    bool actionDown(std::string_view name) const { return map_.pressed(*this, name); }
+    float actionValue(std::string_view name) const { return map_.value(*this, name); }
+
+    // Called by the engine after each frame.
     void endFrame();
 
   private:
     std::set<std::string> held_, pressed_, released_;
+    std::vector<PointerPoint> pointers_;
+    std::set<std::string> buttonsHeld_, buttonsPressed_, buttonsReleased_;
+    std::map<std::string, float, std::less<>> axes_;
+    std::map<std::string, float, std::less<>> previousAxes_;  // at the end of the last frame
+    InputMap map_;
+
+    friend class InputMap;
+    float previousAxis(std::string_view axis) const;
 };
 
 }  // namespace binrun

@@ -1,0 +1,34 @@
+#pragma once
+// Layer masks in scene files: either the bits as one integer (2048 = layer 11) or a list of layer
+// numbers ([11, 12]). They are saved as the integer.
+
+#include "platform/core/codec.h"
+#include "platform/physics/layer_mask.h"
+
+namespace binrun {
+
+template <>
+struct Codec<LayerMask> {
+    static json save(const LayerMask& mask) { return mask.bits; }
+    static std::string load(const json& v, LayerMask& out, LoadContext&) {
+        if (v.is_number_integer() || v.is_number_unsigned()) {
+            const long long bits = v.get<long long>();
+            if (bits < 0 || bits > 0xffffffffLL) return "a layer mask's bits are 0..4294967295";
+            out = LayerMask{static_cast<std::uint32_t>(bits)};
+            return "";
+        }
+        if (v.is_array()) {
+            LayerMask mask;
+            for (const json& layer : v) {
+                if (!layer.is_number_integer() || layer.get<int>() < 0 || layer.get<int>() >= kLayerCount)
+                    return "a layer mask lists layers 0..31, got " + layer.dump();
+                mask = mask.with(layer.get<int>());
+            }
+            out = mask;
+            return "";
+        }
+        return "expected a layer mask (an integer of bits or a list of layers), got " + jsonTypeName(v);
+    }
+};
+
+}  // namespace binrun

@@ -1,0 +1,161 @@
+#pragma once
+// PhysicsSystem: the engine system that owns the physics world and binds it to the scene's
+// Rigidbody, collider and joint components.
+//
+// Each physics step (after every onFixedUpdate):
+//   1. bodies follow the objects game code moved: moving bodies and triggers every step; other static
+//      scenery a few dozen objects a step in turn, and every step for a second after it was seen to
+//      move (a door being swung); Physics::syncTransforms() looks at everything at once;
+//   2. the world steps;
+//   3. dynamic bodies write their pose into their objects;
+//   4. the step's contact reports go to every enabled component of BOTH objects, in the order the
+//      world gives them: onTriggerEnter/Stay/Exit and onCollisionEnter/Stay/Exit with a Contact naming
+//      the other object, its layer, a point and the normal towards the listener. For triggers the
+//      point is the other object's position. Nothing of the game runs inside the world's step, so a
+//      handler may deactivate or destroy colliders freely; they leave the world at once and whatever
+//      they touched gets its Exit at the next step.
+// Static scenery sleeps outside the simulation: a city of thousands of colliders costs nothing a step
+// but the few it looks at in turn.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/core/engine_system.h"
+#include "platform/core/handle.h"
+#include "platform/physics/collider_mesh_source.h"
+#include "platform/physics/physics_world.h"
+
+namespace binrun {
+
+class Collider;
+class Component;
+class GameObject;
+class Joint;
+class Rigidbody;
+
+/// What a ray or sphere found, in the scene's terms.
+struct RaycastHit {
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};
+    float distance = 0.0f;
+    Ref<Collider> collider;
+    ObjectRef object;  ///< the collider's object
+};
+
+class PhysicsSystem : public EngineSystem {
+  public:
+    /// Static objects looked at per step, in turn, to see whether game code moved them.
+    static constexpr int kStaticChecksPerStep = 32;
+    /// Steps a static object stays looked at every step after it was seen to move.
+    static constexpr int kWatchSteps = 50;
+
+    explicit PhysicsSystem(const PhysicsSettings& settings = {});
+    ~PhysicsSystem() override;
+
+    PhysicsWorld& world() { return world_; }
+    const PhysicsWorld& world() const { return world_; }
+
+    void fixedStep(Engine& engine) override;
+
+    // --- for the components
+    /// Rebuilds the object's bodies from its components that are in the world now.
+    void refresh(GameObject& object);
+    /// Drops the bodies of an object that is being freed (no access to the object).
+    void forget(std::uint64_t objectSerial);
+    BodyId bodyOf(const Rigidbody& body) const;
+    BodyId bodyOf(const Collider& collider) const;
+    void addJoint(Joint& joint);
+    void removeJoint(Joint& joint);
+
+    void setMeshSource(ColliderMeshSource source) { meshSource_ = std::move(source); }
+    std::optional<MeshShape> meshFor(GameObject& object, std::string& error) const;
+
+    // --- for game code (through Physics::)
+    std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                      LayerMask mask) const;
+    std::optional<RaycastHit> sphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
+                                         float maxDistance, LayerMask mask) const;
+    /// Brings every body to where its object stands now.
+    void syncTransforms();
+
+    /// Counts for the console and benchmarks.
+    struct Stats {
+        std::size_t bodies = 0, staticObjects = 0, movingObjects = 0, watched = 0;
+        std::uint64_t steps = 0, reportsDelivered = 0;
+    };
+    Stats stats() const;
+
+  private:
+    struct BodyRecord {
+        ObjectRef object;
+        ObjectId collider;
+        BodyId body;
+        std::uint64_t objectSerial = 0;
+        bool follower = false;  // a trigger on a moving object: placed where the object is
+    };
+    struct BuiltCollider {
+        Ref<Collider> collider;
+        glm::vec3 center{0.0f};
+        bool trigger = false;
+        glm::vec4 key{0.0f};
+    };
+    struct ObjectEntry {
+        ObjectRef object;
+        std::vector<std::uint64_t> keys;  // every body of the object
+        std::uint64_t solidKey = 0;       // the Rigidbody's body
+        Ref<Rigidbody> rigidbody;
+        std::vector<BuiltCollider> built;
+        bool hasTrigger = false;
+        // Where the object stood when the bodies were last placed: local values for the cheap look,
+        // world values for the full one.
+        glm::vec3 localPosition{0.0f}, localScale{1.0f};
+        glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        const GameObject* parent = nullptr;
+        glm::vec3 worldPosition{0.0f}, worldScale{1.0f};
+        glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        int layer = 0;
+        // What the Rigidbody was built or set with.
+        bool kinematic = false;
+        float mass = 0.0f, drag = 0.0f, angularDrag = 0.0f;
+        int watchSteps = 0;  // static only: steps left on the every-step list
+        bool watched = false;
+    };
+
+    void removeBodies(ObjectEntry& entry, glm::vec3* linear, glm::vec3* angular);
+    void build(GameObject& object, ObjectEntry& entry);
+    void remember(GameObject& object, ObjectEntry& entry);
+    std::uint64_t addRecord(GameObject& object, ObjectId collider, const AddBodyResult& result,
+                            bool follower);
+    void placeBodies(ObjectEntry& entry, const Pose& pose);
+    /// Looks at the object: rebuilds or moves its bodies if game code changed it. `full` compares
+    /// world values (catches parents moving); otherwise only the object's own transform.
+    bool look(ObjectEntry& entry, bool full);
+    void followObjects();
+    void writeBack();
+    void deliver(Engine& engine);
+    void buildJoints();
+    void unlist(std::vector<std::uint64_t>& list, std::uint64_t serial);
+    std::optional<RaycastHit> toHit(const std::optional<QueryHit>& hit) const;
+
+    PhysicsWorld world_;
+    ColliderMeshSource meshSource_ = meshFromMeshRenderer;
+    std::unordered_map<std::uint64_t, ObjectEntry> entries_;  // by object serial
+    std::unordered_map<std::uint64_t, BodyRecord> records_;   // by body user key
+    std::vector<std::uint64_t> movers_;                       // objects with a Rigidbody
+    std::vector<std::uint64_t> statics_;                      // the others, looked at in turn
+    std::vector<std::uint64_t> watched_;                      // statics looked at every step
+    std::size_t nextStatic_ = 0;
+    std::vector<std::uint64_t> retired_;  // keys of removed bodies, kept until their Exits are delivered
+    std::uint64_t nextKey_ = 1;
+    std::vector<Ref<Joint>> joints_;
+    std::vector<Component*> listeners_;  // reused while delivering
+    Stats counts_;
+};
+
+}  // namespace binrun

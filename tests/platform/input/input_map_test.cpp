@@ -1,0 +1,125 @@
+// Named controls from keys, gamepad and touch, and the settings file that remaps them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/input/input.h"
+
+namespace binrun {
+namespace {
+
+TEST(InputMap, KeysButtonsAndHalfAxesDriveTheNamedControlsWithOneFrameEdges) {
+    Input in;
+    in.press("w");
+    EXPECT_TRUE(in.action("Throttle"));
+    EXPECT_TRUE(in.actionDown("Throttle"));
+    in.endFrame();
+    EXPECT_TRUE(in.action("Throttle"));
+    EXPECT_FALSE(in.actionDown("Throttle"));
+    in.press("up");  // a second source while the first holds it: no new press
+    EXPECT_FALSE(in.actionDown("Throttle"));
+    in.release("w");
+    in.release("up");
+    EXPECT_FALSE(in.action("Throttle"));
+
+    struct Case {
+        const char* axis;
+        float value;
+        const char* action;
+        float expected;
+    };
+    for (const Case c :
+         {Case{"leftx", -0.7f, "SteerLeft", 0.7f}, Case{"leftx", 0.7f, "SteerLeft", 0.0f},
+          Case{"leftx", 0.1f, "SteerRight", 0.0f},  // inside the dead zone
+          Case{"lefttrigger", 1.0f, "Brake", 1.0f}, Case{"lefttrigger", -1.0f, "Brake", 0.0f}}) {
+        SCOPED_TRACE(std::string(c.axis) + " " + c.action);
+        Input pad;
+        pad.setAxis(c.axis, c.value);
+        EXPECT_NEAR(pad.actionValue(c.action), c.expected, 1e-6f);
+    }
+
+    Input pad;
+    pad.setAxis("leftx", 0.9f);
+    EXPECT_TRUE(pad.actionDown("SteerRight"));
+    pad.endFrame();
+    EXPECT_FALSE(pad.actionDown("SteerRight"));
+    EXPECT_TRUE(pad.action("SteerRight"));
+    pad.pressButton("x");
+    EXPECT_TRUE(pad.actionDown("PickUp"));
+    in.press("escape");
+    EXPECT_TRUE(in.actionDown("Back"));
+}
+
+TEST(InputMap, PointersReportPressAndReleaseForOneFrame) {
+    Input in;
+    in.pointerDown(3, {100, 200});
+    ASSERT_NE(in.pointer(3), nullptr);
+    EXPECT_TRUE(in.pointer(3)->pressed);
+    in.endFrame();
+    in.pointerMove(3, {110, 190});
+    EXPECT_FALSE(in.pointer(3)->pressed);
+    EXPECT_EQ(in.pointer(3)->position, glm::vec2(110, 190));
+    in.pointerUp(3, {110, 190});
+    EXPECT_TRUE(in.pointer(3)->released);
+    EXPECT_FALSE(in.pointer(3)->down);
+    in.endFrame();
+    EXPECT_EQ(in.pointer(3), nullptr);
+}
+
+struct InputSettingsFile : ::testing::Test {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("binrun_input_" + std::to_string(::getpid()) + ".json");
+    void write(const std::string& text) { std::ofstream(path) << text; }
+    std::string read() {
+        std::stringstream s;
+        s << std::ifstream(path).rdbuf();
+        return s.str();
+    }
+    void TearDown() override { std::filesystem::remove(path); }
+};
+
+TEST_F(InputSettingsFile, RemapsTheControlsItNamesAndKeepsTheOthers) {
+    write(R"({"bindings": {"Throttle": ["key:i", "pad:a"], "Horn": ["key:h"]}})");
+    Input in;
+    EXPECT_EQ(in.map().loadFile(path.string()), "");
+    in.press("w");
+    EXPECT_FALSE(in.action("Throttle"));
+    in.press("i");
+    EXPECT_TRUE(in.action("Throttle"));
+    in.press("a");
+    EXPECT_TRUE(in.action("SteerLeft"));  // left as it was
+    in.press("h");
+    EXPECT_TRUE(in.action("Horn"));
+    EXPECT_EQ(Input().map().loadFile((path.string() + ".missing")), "");  // no file: defaults, no message
+}
+
+TEST_F(InputSettingsFile, ABadFileGivesOneMessageTheDefaultsAndIsLeftAsItIs) {
+    struct Case {
+        const char* text;
+        const char* mentions;
+    };
+    for (const Case c : {Case{R"({"bindings": {"Throttle": ["key:i"],)", "not valid JSON"},
+                         Case{R"({"Throttle": ["key:i"]})", "expected {\"bindings\""},
+                         Case{R"({"bindings": {"Throttle": ["key:i", "pad:z"]}})",
+                              "bindings.Throttle: \"z\" is not a gamepad button"},
+                         Case{R"({"bindings": {"Brake": ["axis:leftx"]}})", "needs + or -"},
+                         Case{R"({"bindings": {"Brake": "key:s"}})", "expected a list"}}) {
+        SCOPED_TRACE(c.text);
+        write(c.text);
+        Input in;
+        in.map().setBinding("Throttle", {"key:q"});  // a change made before: the refusal resets it too
+        const std::string message = in.map().loadFile(path.string());
+        EXPECT_NE(message.find(path.string()), std::string::npos);
+        EXPECT_NE(message.find(c.mentions), std::string::npos) << message;
+        EXPECT_NE(message.find("using the default controls"), std::string::npos);
+        in.press("w");
+        EXPECT_TRUE(in.action("Throttle"));
+        EXPECT_EQ(read(), c.text);
+    }
+}
+
+}  // namespace
+}  // namespace binrun
