@@ -20,7 +20,8 @@ void setUpEngineSystems(GameApp& app) {
     ui.spritesDir = assets + "/sprites";
     app.engine().addSystem(std::make_unique<UiSystem>(app.engine(), ui));
     // The player's own controls, if they remapped any; a bad file is reported and left as it is.
-    if (std::string problem = app.engine().input().map().loadFile(app.dataDir() + "/input.json"); !problem.empty())
+    if (std::string problem = app.engine().input().map().loadFile(app.dataDir() + "/input.json");
+        !problem.empty())
         app.log().line(problem);
 }
 

@@ -60,11 +60,27 @@ std::optional<AudioMixerGroupRef> AudioHost::group(const std::string& route) {
 }
 
 void AudioHost::draw(Engine& engine) {
-    GameObject* ear = nullptr;
-    if (auto* l = engine.findObjectOfType<AudioListener>()) ear = &l->gameObject();
-    if (ear) audio_.setListenerPose(ear->position(), ear->forward(), ear->up());
-    for (AudioSource* s : engine.findObjectsOfType<AudioSource>()) s->syncPosition();
+    std::erase_if(listeners_, [](const Ref<AudioListener>& l) { return !l; });
+    if (!listeners_.empty()) {
+        GameObject& ear = listeners_.back()->gameObject();
+        audio_.setListenerPose(ear.position(), ear.forward(), ear.up());
+    }
+    std::erase_if(sources_, [](const Ref<AudioSource>& s) { return !s; });
+    for (const Ref<AudioSource>& s : sources_) s->syncPosition();
     audio_.update(engine.time().unscaledDeltaTime);
+}
+
+void AudioHost::sourceEnabled(AudioSource& s) {
+    sources_.push_back(Ref<AudioSource>(&s));
+}
+void AudioHost::sourceDisabled(AudioSource& s) {
+    std::erase(sources_, Ref<AudioSource>(&s));
+}
+void AudioHost::listenerEnabled(AudioListener& l) {
+    listeners_.push_back(Ref<AudioListener>(&l));
+}
+void AudioHost::listenerDisabled(AudioListener& l) {
+    std::erase(listeners_, Ref<AudioListener>(&l));
 }
 
 namespace {

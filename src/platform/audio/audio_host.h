@@ -17,9 +17,13 @@
 #include "platform/audio/audio_system.h"
 #include "platform/core/engine_system.h"
 
+#include "platform/core/handle.h"
+
 namespace binrun {
 
 class Log;
+class AudioSource;
+class AudioListener;
 
 class AudioHost : public EngineSystem {
   public:
@@ -39,10 +43,18 @@ class AudioHost : public EngineSystem {
 
     void draw(Engine& engine) override;
 
+    // Enabled sources and listeners announce themselves, so a frame never scans the scene for them.
+    void sourceEnabled(AudioSource& s);
+    void sourceDisabled(AudioSource& s);
+    void listenerEnabled(AudioListener& l);
+    void listenerDisabled(AudioListener& l);
+
   private:
     AudioSystem audio_;
     std::string assetsDir_;
     std::map<std::string, AudioClipId> clips_;
+    std::vector<Ref<AudioSource>> sources_;      // enabled sources, followed each frame when spatial
+    std::vector<Ref<AudioListener>> listeners_;  // the last enabled one hears
     std::vector<std::string> mixerNames_;
 };
 

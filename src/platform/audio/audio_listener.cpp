@@ -5,6 +5,16 @@
 
 namespace binrun {
 
+void AudioListener::onEnable() {
+    if (AudioHost* h = Engine::current() ? Engine::current()->system<AudioHost>() : nullptr)
+        h->listenerEnabled(*this);
+}
+
+void AudioListener::onDisable() {
+    if (AudioHost* h = Engine::current() ? Engine::current()->system<AudioHost>() : nullptr)
+        h->listenerDisabled(*this);
+}
+
 float AudioListener::volume() {
     Engine* e = Engine::current();
     AudioHost* h = e ? e->system<AudioHost>() : nullptr;

@@ -9,6 +9,8 @@ namespace binrun {
 
 class AudioListener : public Component {
   public:
+    void onEnable() override;
+    void onDisable() override;
     static float volume();
     static void setVolume(float v);
     static void reflect(Reflect<AudioListener>&) {}

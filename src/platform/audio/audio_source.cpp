@@ -110,12 +110,18 @@ void AudioSource::onAwake() {
 }
 
 void AudioSource::onEnable() {
-    if (AudioHost* h = host(); h && id_.valid()) h->audio().setEnabled(id_, true);
+    if (AudioHost* h = host()) {
+        h->sourceEnabled(*this);
+        if (id_.valid()) h->audio().setEnabled(id_, true);
+    }
     if (playOnAwake) play();
 }
 
 void AudioSource::onDisable() {
-    if (AudioHost* h = host(); h && id_.valid()) h->audio().setEnabled(id_, false);
+    if (AudioHost* h = host()) {
+        h->sourceDisabled(*this);
+        if (id_.valid()) h->audio().setEnabled(id_, false);
+    }
 }
 
 void AudioSource::onDestroy() {

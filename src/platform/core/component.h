@@ -34,10 +34,13 @@ class Component : public Object {
     virtual void onAwake() {}
     virtual void onEnable() {}
     virtual void onStart() {}
-    virtual void onFixedUpdate() {}
-    virtual void onUpdate() {}
-    virtual void onLateUpdate() {}
-    virtual void onAnimatorIK(int /*layer*/) {}
+    // The frame passes. A type that does not override one of these is dropped from that pass after
+    // its first call (the base version marks it), so idle components cost nothing per frame. Do not
+    // call these base versions from an override.
+    virtual void onFixedUpdate() { idlePasses_ |= kFixedPass; }
+    virtual void onUpdate() { idlePasses_ |= kUpdatePass; }
+    virtual void onLateUpdate() { idlePasses_ |= kLatePass; }
+    virtual void onAnimatorIK(int /*layer*/) { idlePasses_ |= kIKPass; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onTriggerEnter(const Contact&) {}
@@ -81,10 +84,13 @@ class Component : public Object {
     };
     const std::vector<RunningSequence>& sequences() const { return sequences_; }
 
+    static constexpr unsigned kFixedPass = 1, kUpdatePass = 2, kIKPass = 4, kLatePass = 8;
+
   private:
     friend class Engine;
     friend class GameObject;
 
+    unsigned idlePasses_ = 0;  // passes whose callback this type leaves to the base (see above)
     GameObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;

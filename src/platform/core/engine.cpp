@@ -82,6 +82,7 @@ void Engine::discardDetached(GameObject* root) {
     };
     collect(root);
     for (GameObject* o : all) freeObject(o);
+    compactFreed();  // never called from inside a pass: scene building happens between frames
 }
 
 void Engine::enterScene(GameObject* root) {
@@ -94,7 +95,7 @@ void Engine::enterScene(GameObject* root) {
     updateActiveInHierarchy(*root, true);
     std::function<void(GameObject*)> addAll = [&](GameObject* o) {
         for (auto& c : o->components_) {
-            live_.push_back(c.get());
+            addLive(c.get());
         }
         for (GameObject* ch : o->children_) addAll(ch);
     };
@@ -132,7 +133,7 @@ GameObject* Engine::instantiate(const GameObject& original, GameObject* parent) 
     if (parent) {
         std::function<void(GameObject*)> mark = [&](GameObject* o) {
             o->inScene_ = true;
-            for (auto& c : o->components_) live_.push_back(c.get());
+            for (auto& c : o->components_) addLive(c.get());
             for (GameObject* ch : o->children_) mark(ch);
         };
         root->parent_ = parent;
@@ -185,18 +186,14 @@ void Engine::dontDestroyOnLoad(GameObject* object) {
 }
 
 void Engine::freeObject(GameObject* o) {
+    // Handles read none at once; the memory goes at the next compaction, which also drops the
+    // object and its components from every list in one sweep.
     for (auto& c : o->components_) {
-        auto it = std::find(live_.begin(), live_.end(), c.get());
-        if (it != live_.end()) *it = nullptr;
-        std::erase(pendingStart_, c.get());
+        freed_.insert(c.get());
         table_.remove(*c);
     }
-    compactNeeded_ = true;
-    auto it = std::find(objects_.begin(), objects_.end(), o);
-    if (it != objects_.end()) *it = nullptr;
-    std::erase(roots_, o);
     table_.remove(*o);
-    delete o;
+    freedObjects_.insert(o);
 }
 
 GameObject* Engine::findWithTag(const std::string& tag) const {
@@ -259,7 +256,7 @@ void Engine::updateActiveInHierarchy(GameObject& o, bool parentActive) {
 void Engine::componentAdded(Component& c) {
     GameObject& o = *c.owner_;
     if (!o.inScene_) return;
-    live_.push_back(&c);
+    addLive(&c);
     if (!o.activeInHierarchy_) return;
     if (!c.awakened_) {
         c.awakened_ = true;
@@ -352,14 +349,42 @@ void Engine::runPendingStarts() {
     pendingStart_.clear();
 }
 
-template <class Fn>
-void Engine::pass(const char* what, Fn&& fn) {
-    const size_t n = live_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (!c || c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
-        guarded(*c, what, [&] { fn(*c); });
+void Engine::addLive(Component* c) {
+    live_.push_back(c);
+    for (auto& list : passLists_) list.push_back(c);
+}
+
+void Engine::compactFreed() {
+    if (!freed_.empty()) {
+        auto gone = [this](const Component* c) { return freed_.count(c) > 0; };
+        std::erase_if(live_, gone);
+        std::erase_if(pendingStart_, gone);
+        for (auto& list : passLists_) std::erase_if(list, gone);
+        freed_.clear();
     }
+    if (!freedObjects_.empty()) {
+        auto gone = [this](const GameObject* o) { return freedObjects_.count(o) > 0; };
+        std::erase_if(objects_, gone);
+        std::erase_if(roots_, gone);
+        for (const GameObject* o : freedObjects_) delete o;
+        freedObjects_.clear();
+    }
+    std::erase_if(invokes_, [](const DelayedCall& d) { return !d.target; });
+    std::erase_if(sequenceOwners_, [](const Ref<Component>& r) { return !r; });
+}
+
+template <class Fn>
+void Engine::pass(PassIndex index, unsigned bit, const char* what, Fn&& fn) {
+    std::vector<Component*>& list = passLists_[index];
+    const size_t n = list.size();
+    bool idleSeen = false;
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+        guarded(*c, what, [&] { fn(*c); });
+        idleSeen = idleSeen || (c->idlePasses_ & bit);
+    }
+    if (idleSeen) std::erase_if(list, [bit](const Component* c) { return (c->idlePasses_ & bit) != 0; });
 }
 
 void Engine::reportFailure(Component& c, const char* what, const std::string& message) {
@@ -386,18 +411,18 @@ void Engine::frame(double realDeltaSeconds) {
         ++time_.fixedStepCount;
         time_.inFixedStep = true;
         runPendingStarts();
-        pass("onFixedUpdate", [](Component& c) { c.onFixedUpdate(); });
+        pass(kFixed, Component::kFixedPass, "onFixedUpdate", [](Component& c) { c.onFixedUpdate(); });
         for (auto& s : systems_) s->fixedStep(*this);
         time_.inFixedStep = false;
     }
 
     runPendingStarts();
-    pass("onUpdate", [](Component& c) { c.onUpdate(); });
+    pass(kUpdate, Component::kUpdatePass, "onUpdate", [](Component& c) { c.onUpdate(); });
     runDelayedCalls();
     runSequences();
     for (auto& s : systems_) s->ikPass(*this);
-    pass("onAnimatorIK", [](Component& c) { c.onAnimatorIK(0); });
-    pass("onLateUpdate", [](Component& c) { c.onLateUpdate(); });
+    pass(kIK, Component::kIKPass, "onAnimatorIK", [](Component& c) { c.onAnimatorIK(0); });
+    pass(kLate, Component::kLatePass, "onLateUpdate", [](Component& c) { c.onLateUpdate(); });
     for (auto& s : systems_) s->draw(*this);
     endOfFrame();
 }
@@ -414,13 +439,11 @@ void Engine::flushDestroyed() {
             auto it = std::find_if(o.components_.begin(), o.components_.end(),
                                    [&](auto& p) { return p.get() == c; });
             if (it == o.components_.end()) continue;
-            auto live = std::find(live_.begin(), live_.end(), c);
-            if (live != live_.end()) *live = nullptr;
-            std::erase(pendingStart_, c);
+            freed_.insert(c);
             table_.remove(*c);
             o.components_.erase(it);
-            compactNeeded_ = true;
         }
+        compactFreed();  // before any onDestroy below can look through the lists
         auto objs = std::move(pendingDestroyObjects_);
         pendingDestroyObjects_.clear();
         for (GameObject* o : objs) {
@@ -435,15 +458,9 @@ void Engine::flushDestroyed() {
                     if (c->awakened_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
             if (o->parent_) std::erase(o->parent_->children_, o);
             o->parent_ = nullptr;
-            for (auto it = all.rbegin(); it != all.rend(); ++it) freeObject(*it);
+            for (GameObject* x : all) freeObject(x);
         }
-    }
-    if (compactNeeded_) {
-        std::erase(live_, nullptr);
-        std::erase(objects_, nullptr);
-        std::erase_if(invokes_, [](const DelayedCall& d) { return !d.target; });
-        std::erase_if(sequenceOwners_, [](const Ref<Component>& r) { return !r; });
-        compactNeeded_ = false;
+        compactFreed();
     }
 }
 
@@ -467,7 +484,7 @@ void Engine::replaceScene(std::vector<GameObject*> newRoots) {
     for (GameObject* r : newRoots) {
         std::function<void(GameObject*)> mark = [&](GameObject* o) {
             o->inScene_ = true;
-            for (auto& c : o->components_) live_.push_back(c.get());
+            for (auto& c : o->components_) addLive(c.get());
             for (GameObject* c : o->children_) mark(c);
         };
         mark(r);

@@ -17,6 +17,7 @@
 // Each pass walks a snapshot of the components that existed when it began; what is destroyed
 // during a pass is skipped at once.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -25,6 +26,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -167,8 +169,11 @@ class Engine {
     };
 
     void runPendingStarts();
+    enum PassIndex { kFixed, kUpdate, kIK, kLate, kPassCount };
     template <class Fn>
-    void pass(const char* what, Fn&& fn);
+    void pass(PassIndex index, unsigned bit, const char* what, Fn&& fn);
+    void addLive(Component* c);
+    void compactFreed();
     void runDelayedCalls();
     void runSequences();
     void endOfFrame();
@@ -198,6 +203,9 @@ class Engine {
     std::vector<GameObject*> objects_;  // every object, creation order; null once freed
     std::vector<GameObject*> roots_;    // objects in the scene without a parent
     std::vector<Component*> live_;      // components in the scene, creation order
+    std::array<std::vector<Component*>, kPassCount> passLists_;  // live_ less those idle in each pass
+    std::unordered_set<const Component*> freed_;                 // freed since the last compaction
+    std::unordered_set<const GameObject*> freedObjects_;
     std::vector<Component*> pendingStart_;
     std::vector<GameObject*> pendingDestroyObjects_;
     std::vector<Component*> pendingDestroyComponents_;
@@ -205,7 +213,6 @@ class Engine {
     uint64_t invokeOrder_ = 0;
     std::vector<Ref<Component>> sequenceOwners_;
     std::set<std::pair<uint64_t, const char*>> reported_;
-    bool compactNeeded_ = false;
 };
 
 template <class Fn>

@@ -1,5 +1,8 @@
 #include "platform/ui/canvas.h"
 
+#include "platform/core/engine.h"
+#include "platform/ui/ui_system.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +17,14 @@ float Canvas::scaleFor(float screenWidth, float screenHeight) const {
     const float logW = std::log2(screenWidth / referenceResolution.x);
     const float logH = std::log2(screenHeight / referenceResolution.y);
     return std::exp2(logW + (logH - logW) * m);
+}
+
+void Canvas::onEnable() {
+    if (UiSystem* ui = engine().system<UiSystem>()) ui->canvasEnabled(*this);
+}
+
+void Canvas::onDisable() {
+    if (UiSystem* ui = engine().system<UiSystem>()) ui->canvasDisabled(*this);
 }
 
 }  // namespace binrun

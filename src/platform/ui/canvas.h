@@ -26,6 +26,10 @@ class Canvas : public Component {
     // Pixels per reference unit on a screen of that size.
     float scaleFor(float screenWidth, float screenHeight) const;
 
+    // Enabled canvases announce themselves to the UI system, so layout never walks the rest of the scene.
+    void onEnable() override;
+    void onDisable() override;
+
     static void reflect(Reflect<Canvas>& r) {
         r.field("sortOrder", &Canvas::sortOrder);
         r.field("referenceResolution", &Canvas::referenceResolution);

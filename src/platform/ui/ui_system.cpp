@@ -246,10 +246,37 @@ std::string UiSystem::spritePath(const std::string& spriteName) const {
 void UiSystem::refresh() {
     Layout layout(float(settings_.screenWidth), float(settings_.screenHeight), kinds_);
     const UiBox screen{0, 0, float(settings_.screenWidth), float(settings_.screenHeight)};
-    // A copy: the roots may change while a click's calls run, never while this walks.
-    const std::vector<GameObject*> roots = engine_.roots();
-    for (GameObject* r : roots) layout.visit(*r, "", screen, {}, -1);
+    // Only the top-level canvases are walked (nested ones come with their parents), in hierarchy
+    // order so that equal sort orders draw as the scene lists them.
+    std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
+    std::vector<std::pair<std::vector<size_t>, GameObject*>> tops;
+    for (const Ref<Canvas>& c : canvases_) {
+        GameObject& o = c->gameObject();
+        bool nested = false;
+        for (GameObject* p = o.parent(); p && !nested; p = p->parent())
+            nested = p->getComponent<Canvas>() != nullptr;
+        if (nested || !o.activeInHierarchy()) continue;
+        std::vector<size_t> key;  // sibling indices from the root down
+        GameObject* node = &o;
+        for (; node->parent(); node = node->parent()) {
+            const auto& sib = node->parent()->children();
+            key.insert(key.begin(), size_t(std::find(sib.begin(), sib.end(), node) - sib.begin()));
+        }
+        const auto& roots = engine_.roots();
+        key.insert(key.begin(), size_t(std::find(roots.begin(), roots.end(), node) - roots.begin()));
+        tops.emplace_back(std::move(key), &o);
+    }
+    std::sort(tops.begin(), tops.end());
+    tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
+    for (auto& [key, o] : tops) layout.visit(*o, o->parent() ? o->parent()->path() : "", screen, {}, -1);
     widgets_ = layout.result();
+}
+
+void UiSystem::canvasEnabled(Canvas& canvas) {
+    canvases_.push_back(Ref<Canvas>(&canvas));
+}
+void UiSystem::canvasDisabled(Canvas& canvas) {
+    std::erase(canvases_, Ref<Canvas>(&canvas));
 }
 
 const UiWidget* UiSystem::widgetOf(const GameObject& object) const {

@@ -29,6 +29,8 @@
 
 namespace binrun {
 
+class Canvas;
+
 class Button;
 class GameObject;
 class UiHoldButton;
@@ -54,6 +56,8 @@ class UiSystem : public EngineSystem {
 
     // Lays the UI out now (draw does it every frame).
     void refresh();
+    void canvasEnabled(Canvas& canvas);
+    void canvasDisabled(Canvas& canvas);
     const std::vector<UiWidget>& widgets() const { return widgets_; }
     // The widget of that object, or null when it is not shown.
     const UiWidget* widgetOf(const GameObject& object) const;
@@ -89,6 +93,7 @@ class UiSystem : public EngineSystem {
     std::map<int, Pointer> pointers_;
     std::vector<Ref<UiHoldButton>> held_;                // hold buttons held after the last event
     std::unordered_map<const TypeInfo*, UiKind> kinds_;  // which UI component each type is
+    std::vector<Ref<Canvas>> canvases_;                  // enabled canvases, nested ones included
 };
 
 }  // namespace binrun
