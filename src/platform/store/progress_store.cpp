@@ -7,7 +7,9 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -72,9 +74,18 @@ bool exec(sqlite3* db, const std::string& sql, std::string& error) {
 }
 
 struct Inspection {
-    std::string problem;  // what is wrong with the file; empty when it is a usable record
-    bool empty = false;   // an empty database: the record's table still has to be made
+    std::string problem;         // what is wrong with the file; empty when it is a usable record
+    bool empty = false;          // an empty database: the record's table still has to be made
+    bool needsRecovery = false;  // a write was cut short (a crash): only a writer can roll it back
 };
+
+// True when the file is an SQLite database or still empty: its own journal may be rolled back.
+bool looksLikeSqlite(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char header[16] = {};
+    in.read(header, sizeof header);
+    return in.gcount() == 0 || (in.gcount() == 16 && std::memcmp(header, "SQLite format 3", 16) == 0);
+}
 
 std::string describeColumns(const std::vector<Row>& columns) {
     std::string text;
@@ -86,17 +97,21 @@ std::string describeColumns(const std::vector<Row>& columns) {
 }
 
 // Looks at an existing file through a read-only connection, so that a file which is not ours (or not
-// ours any more) is never touched.
-Inspection inspect(const std::string& path) {
+// ours any more) is never touched. `writable` is only for an SQLite file whose last write was cut
+// short: SQLite's own recovery then rolls the journal back to the last commit before anything is read.
+Inspection inspect(const std::string& path, bool writable = false) {
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     Connection db(raw, &sqlite3_close_v2);
     if (rc != SQLITE_OK) return {"cannot be read (" + std::string(sqlite3_errmsg(raw)) + ")"};
 
     std::vector<Row> rows;
     std::string error;
     if (!query(raw, "PRAGMA user_version", rows, error) || rows.empty()) {
-        return {"is not a progress record (" + error + ")"};
+        Inspection failed{"is not a progress record (" + error + ")"};
+        failed.needsRecovery = !writable && (sqlite3_extended_errcode(raw) & 0xff) == SQLITE_READONLY;
+        return failed;
     }
     const int version = std::atoi(rows[0][0].c_str());
     if (version > ProgressStore::kSchemaVersion) {
@@ -198,6 +213,7 @@ std::string ProgressStore::openFile() {
     bool setUp = !exists;
     if (exists) {
         Inspection inspection = inspect(path_);
+        if (inspection.needsRecovery && looksLikeSqlite(path_)) inspection = inspect(path_, true);
         if (!inspection.problem.empty()) return inspection.problem;
         setUp = inspection.empty;
     }
