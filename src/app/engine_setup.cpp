@@ -2,7 +2,9 @@
 
 #include "app/game_app.h"
 #include "platform/audio/audio_host.h"
+
 #include "platform/physics/physics_system.h"
+#include "platform/render/render_system.h"
 #include "platform/ui/ui_system.h"
 #include "platform/vehicle/vehicle_kit.h"
 
@@ -19,6 +21,8 @@ void setUpEngineSystems(GameApp& app) {
     UiSettings ui;
     ui.spritesDir = assets + "/sprites";
     app.engine().addSystem(std::make_unique<UiSystem>(app.engine(), ui));
+    // Rendering fills its scene only while a window (or a screenshot) draws.
+    app.engine().addSystem(std::make_unique<RenderSystem>(RenderSystem::defaultAssetsDir()));
     // The player's own controls, if they remapped any; a bad file is reported and left as it is.
     if (std::string problem = app.engine().input().map().loadFile(app.dataDir() + "/input.json");
         !problem.empty())
