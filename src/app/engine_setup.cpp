@@ -2,7 +2,7 @@
 
 #include "app/game_app.h"
 #include "platform/audio/audio_host.h"
-
+#include "platform/backend/desktop/openal_backend.h"
 #include "platform/physics/physics_system.h"
 #include "platform/render/render_system.h"
 #include "platform/ui/ui_system.h"
@@ -15,8 +15,15 @@ void setUpEngineSystems(GameApp& app) {
     // Physics steps the world inside each fixed step; the kit makes its settings at the end of a frame.
     app.engine().addSystem(std::make_unique<PhysicsSystem>());
     app.engine().addSystem(std::make_unique<VehicleKit>());
-    // Headless runs keep exact audio state and play nothing; the window opens OpenAL.
-    app.engine().addSystem(std::make_unique<AudioHost>(nullptr, assets));
+    // Headless runs keep exact audio state and play nothing; the window plays through OpenAL, or
+    // silently (with one log line) when there is no sound device.
+    std::unique_ptr<AudioBackend> backend;
+    if (!app.options().headless) {
+        OpenAlBackend::Opened opened = OpenAlBackend::openOrSilent();
+        if (!opened.message.empty()) app.log().line(opened.message);
+        backend = std::move(opened.backend);
+    }
+    app.engine().addSystem(std::make_unique<AudioHost>(std::move(backend), assets));
     // Headless the screen is 1280 x 720; the window tells the UI its own size.
     UiSettings ui;
     ui.spritesDir = assets + "/sprites";
