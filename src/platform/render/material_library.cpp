@@ -10,37 +10,46 @@
 namespace binrun {
 namespace {
 
-bool paintedTexture(const std::string& name, PixelImage& out) {
+// A painted picture and the metres of surface one copy covers (a facade bay is 3 m wide, a floor 3 m).
+bool paintedTexture(const std::string& name, PixelImage& out, glm::vec2& tile) {
     static const std::pair<const char*, glm::vec3> kTones[] = {{"sand", palette::sand},
                                                                {"brick", palette::brick},
                                                                {"sky", palette::skyBlue},
                                                                {"mint", palette::mint},
                                                                {"cream", palette::cream}};
-    if (name == "asphalt")
-        out = TexturePainter::asphalt();
-    else if (name == "lane_marks" || name == "road")
-        out = TexturePainter::road();
-    else if (name == "pavement")
-        out = TexturePainter::pavement();
-    else if (name == "grass")
-        out = TexturePainter::grass();
-    else if (name == "roof")
-        out = TexturePainter::roof();
-    else if (name == "bin")
-        out = TexturePainter::bin();
-    else {
-        for (const auto& [tone, color] : kTones) {
-            if (name == std::string("facade_") + tone)
-                out = TexturePainter::facade(color);
-            else if (name == std::string("shopfront_") + tone)
-                out = TexturePainter::facadeWithDoor(color);
-            else
-                continue;
+    struct Painted {
+        const char* name;
+        PixelImage (*paint)();
+        glm::vec2 tile;
+    };
+    static const Painted kPainted[] = {
+        {"asphalt", [] { return TexturePainter::asphalt(); }, {6, 6}},
+        {"lane_marks", [] { return TexturePainter::road(); }, {12, 12}},
+        {"road", [] { return TexturePainter::road(); }, {12, 12}},
+        {"pavement", [] { return TexturePainter::pavement(); }, {3, 3}},
+        {"grass", [] { return TexturePainter::grass(); }, {8, 8}},
+        {"roof", [] { return TexturePainter::roof(); }, {6, 6}},
+        {"bin", [] { return TexturePainter::bin(); }, {0, 0}},
+    };
+    for (const Painted& p : kPainted) {
+        if (name != p.name) continue;
+        out = p.paint();
+        tile = p.tile;
+        return true;
+    }
+    for (const auto& [tone, color] : kTones) {
+        if (name == std::string("facade_") + tone) {
+            out = TexturePainter::facade(color);
+            tile = {3, 3};
             return true;
         }
-        return false;
+        if (name == std::string("shopfront_") + tone) {
+            out = TexturePainter::facadeWithDoor(color);
+            tile = {6, 3};
+            return true;
+        }
     }
-    return true;
+    return false;
 }
 
 }  // namespace
@@ -147,7 +156,8 @@ std::string MaterialLibrary::define(const std::string& name, const nlohmann::jso
 TextureHandle MaterialLibrary::texture(const std::string& name, std::string* error) {
     if (auto it = textures_.find(name); it != textures_.end()) return it->second;
     PixelImage picture;
-    if (!paintedTexture(name, picture)) {
+    glm::vec2 tile(0.0f);
+    if (!paintedTexture(name, picture, tile)) {
         if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') {
             if (error) *error = "\"" + name + "\" is not a texture name";
             return nullptr;
@@ -161,6 +171,7 @@ TextureHandle MaterialLibrary::texture(const std::string& name, std::string* err
         picture = std::move(read.image);
     }
     TextureHandle t = makeTexture(std::move(picture), name);
+    t->tileMetres = tile;
     textures_[name] = t;
     return t;
 }

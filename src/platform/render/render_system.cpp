@@ -76,12 +76,17 @@ const RenderScene& RenderSystem::buildScene(Engine& engine) {
         if (!mesh || r->slots().drawn().empty()) continue;
         GameObject& o = r->gameObject();
         glm::mat4 model = o.localToWorld();
-        if (r->uvTile.x > 0.0f && r->uvTile.y > 0.0f) {
+        // The renderer's own tiling, else the one its first material's picture is painted for.
+        glm::vec2 tile = r->uvTile;
+        if (tile.x <= 0.0f || tile.y <= 0.0f) {
+            const MaterialHandle& first = r->slots().drawn().front();
+            tile = first && first->mainTexture ? first->mainTexture->tileMetres : glm::vec2(0.0f);
+        }
+        if (tile.x > 0.0f && tile.y > 0.0f) {
             const glm::vec3 size = o.lossyScale();
             if (std::abs(size.x * size.y * size.z) > 1e-9f || r->mesh == "plane") {
                 const glm::vec3 safe = glm::max(glm::abs(size), glm::vec3(1e-4f));
-                if (MeshHandle tiled =
-                        meshes_.tiled(r->mesh, size, r->uvTile, r->slots().drawn().size() >= 2)) {
+                if (MeshHandle tiled = meshes_.tiled(r->mesh, size, tile, r->slots().drawn().size() >= 2)) {
                     mesh = std::move(tiled);
                     model = model * glm::scale(glm::mat4(1.0f), glm::vec3(1.0f) / safe);
                 }
