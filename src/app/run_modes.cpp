@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "app/console.h"
-#include "app/display_settings.h"
 #include "platform/backend/desktop/desktop_loop.h"
 #include "platform/core/scene_file.h"
 #include "platform/render/render_system.h"
@@ -100,9 +99,7 @@ double secondsSinceProcessStart() {
 // --frames (default 1) is saved and the game quits.
 int runWindow(GameApp& app, const RunOptions& o) {
     Log& log = app.log();
-    const DisplaySettings::Loaded display = DisplaySettings::loadOrCreate(app.dataDir());
-    if (!display.problem.empty()) log.line(display.problem);
-    const DisplaySettings& ds = display.settings;
+    const DisplaySettings& ds = app.settings().display;
     RenderSystem& render = RenderSystem::of(app.engine());
     ds.applyTo(render.settings());
 
