@@ -9,6 +9,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/png_file.h"
 #include "platform/render/render_system.h"
+#include "platform/ui/ui_system.h"
 
 namespace binrun {
 namespace {
@@ -83,7 +84,15 @@ void addRenderConsoleCommands(Console& console) {
                         !err.empty())
                         return ConsoleResult::fail(err);
                     const PixelSize size = canvas->window->drawableSize();
+                    // Drawn at the picture's size; the console's pointers keep the screen they had.
+                    UiSystem* ui = app.engine().system<UiSystem>();
+                    const int screenW = ui ? ui->settings().screenWidth : 0;
+                    const int screenH = ui ? ui->settings().screenHeight : 0;
                     canvas->drawer->draw(app.engine(), size.width, size.height);
+                    if (ui && (screenW != size.width || screenH != size.height)) {
+                        ui->setScreenSize(screenW, screenH);
+                        ui->refresh();
+                    }
                     const PixelImage shot = GlRenderer::screenshot(size.width, size.height);
                     canvas->window->present();
                     if (std::string err = writePng(path, shot); !err.empty()) return ConsoleResult::fail(err);

@@ -8,6 +8,7 @@
 #include "platform/core/engine.h"
 #include "platform/render/png_file.h"
 #include "platform/render/render_system.h"
+#include "platform/ui/ui_system.h"
 
 namespace binrun {
 namespace {
@@ -58,6 +59,17 @@ void DesktopLoop::toggleFullscreen() {
 
 void DesktopLoop::handleEvent(const SDL_Event& e) {
     feedKeyboard(e, engine_.input());
+    if (UiSystem* ui = engine_.system<UiSystem>()) {
+        PointerSpace space;
+        const PixelSize drawable = window_->drawableSize();
+        int w = 1, h = 1;
+        SDL_GetWindowSize(window_->sdlWindow(), &w, &h);
+        space.width = static_cast<float>(drawable.width);
+        space.height = static_cast<float>(drawable.height);
+        space.scaleX = space.width / static_cast<float>(std::max(w, 1));
+        space.scaleY = space.height / static_cast<float>(std::max(h, 1));
+        feedPointer(e, *ui, space);
+    }
     if (e.type == SDL_KEYDOWN && !e.key.repeat) {
         const std::string k = keyName(e.key.keysym.sym);
         const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
@@ -100,6 +112,8 @@ bool DesktopLoop::step() {
     }
 
     const Clock::time_point start = Clock::now();
+    const PixelSize size = window_->drawableSize();
+    if (UiSystem* ui = engine_.system<UiSystem>()) ui->setScreenSize(size.width, size.height);
     const double realSeconds = clockRunning_ ? msBetween(lastStep_, start) / 1000.0 : 1.0 / 60.0;
     if (clockRunning_) last_.frameMs = msBetween(lastStep_, start);
     smoothedFrameMs_ += (last_.frameMs - smoothedFrameMs_) * 0.1;
@@ -110,7 +124,6 @@ bool DesktopLoop::step() {
     const Clock::time_point logicDone = Clock::now();
     last_.logicMs = msBetween(start, logicDone);
 
-    const PixelSize size = window_->drawableSize();
     const FrameDrawTimes draw = drawer_->draw(engine_, size.width, size.height, overlay());
     last_.sceneMs = draw.sceneMs;
     last_.submitMs = draw.submitMs;

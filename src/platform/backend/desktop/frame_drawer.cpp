@@ -5,6 +5,7 @@
 #include "platform/backend/desktop/ui_items.h"
 #include "platform/core/engine.h"
 #include "platform/render/render_system.h"
+#include "platform/ui/ui_system.h"
 
 namespace binrun {
 namespace {
@@ -37,6 +38,12 @@ FrameDrawTimes FrameDrawer::draw(Engine& engine, int width, int height,
     auto t0 = std::chrono::steady_clock::now();
     RenderSystem& render = RenderSystem::of(engine);
     const RenderScene& scene = render.buildScene(engine);
+    // The UI is laid out for this picture's size (a screenshot may be larger than the screen).
+    if (UiSystem* ui = engine.system<UiSystem>();
+        ui && (ui->settings().screenWidth != width || ui->settings().screenHeight != height)) {
+        ui->setScreenSize(width, height);
+        ui->refresh();
+    }
     const std::vector<UiDrawItem> ui = collectUiItems(engine);
     times.sceneMs = msSince(t0);
     t0 = std::chrono::steady_clock::now();
