@@ -125,14 +125,19 @@ int runWindow(GameApp& app, const RunOptions& o) {
     Engine& e = app.engine();
     e.scenes().loadScene(0);
 
+    // The run ends after --frames frames or --seconds of game time (with --screenshot: the first frame
+    // by default); a screenshot is taken of that last frame.
     const bool byTime = o.seconds.has_value();
-    const long frames = o.frames.value_or(o.screenshot.empty() ? -1 : 1);
+    const long frames = o.frames.value_or(o.screenshot.empty() || byTime ? -1 : 1);
     std::set<int> scenesSeen;
     int status = 0;
+    bool timeReached = false;
     for (long i = 1;; ++i) {
-        const bool last = !byTime && frames > 0 && i == frames;
+        // By time, the frame after the one that reached --seconds is the last.
+        const bool last = byTime ? timeReached : frames > 0 && i == frames;
         if (last && !o.screenshot.empty()) loop.captureNextFrame(o.screenshot);
         if (!loop.step()) break;
+        timeReached = byTime && e.time().time >= *o.seconds;
         const int scene = e.scenes().activeIndex();
         if (scenesSeen.insert(scene).second) {
             char line[96];
@@ -141,7 +146,7 @@ int runWindow(GameApp& app, const RunOptions& o) {
             log.line(line);
         }
         if (last && !o.screenshot.empty() && !loop.lastCaptureError().empty()) status = 1;
-        if (last || (byTime && e.time().time >= *o.seconds)) break;
+        if (last) break;
     }
     opened.loop.reset();
     app.close();  // every value was committed as it was written; this only closes the record

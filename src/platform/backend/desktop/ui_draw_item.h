@@ -15,7 +15,7 @@ struct UiDrawItem {
     float x = 0, y = 0, width = 0, height = 0;
     Color color{1, 1, 1, 1};
 
-    // Image: a sprite (assets/sprites/NAME.png) or, with none, a rounded panel in `color`.
+    // Image: a sprite (assets/sprites/NAME.png) or, with none, a plain rectangle in `color`.
     std::string sprite;
     float fillAmount = 1;  // 0..1
     int fillMethod = 0;    // 0 none, 1 horizontal (from the left), 2 radial (clockwise from the top)

@@ -134,8 +134,6 @@ void UiPainter::paint(const std::vector<UiDrawItem>& items, const std::vector<st
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
-    // Corner rounding and shadows grow with the UI's scale (720 reference rows).
-    const float uiScale = static_cast<float>(std::max(height, 1)) / 720.0f;
     const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
 
     for (const UiDrawItem& item : items) {
@@ -162,8 +160,7 @@ void UiPainter::paint(const std::vector<UiDrawItem>& items, const std::vector<st
                 dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), p0, q1, ImVec2(0, 0),
                              uv1, col);
             } else {
-                const float rounding = std::min(12.0f * uiScale, (p1.y - p0.y) * 0.25f);
-                dl->AddRectFilled(p0, q1, col, rounding);
+                dl->AddRectFilled(p0, q1, col);
             }
             continue;
         }
