@@ -143,6 +143,15 @@ bool DesktopLoop::step() {
     const Clock::time_point presentStart = Clock::now();
     window_->present();
     last_.presentMs = msBetween(presentStart, Clock::now());
+    // Where the swap does not wait for the display (virtual X servers, some drivers), vsync still
+    // means "no faster than the display": sleep off the rest of the refresh instead of burning a core.
+    if (options_.window.vsync) {
+        SDL_DisplayMode mode;
+        const int hz =
+            SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+        const double left = 1000.0 / hz - msBetween(start, Clock::now());
+        if (left > 1.0) SDL_Delay(static_cast<Uint32>(left));
+    }
     ++framesDrawn_;
     return !engine_.device().quitRequested();
 }
