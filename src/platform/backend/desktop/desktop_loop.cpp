@@ -39,6 +39,9 @@ DesktopLoopOpen DesktopLoop::open(Engine& engine, DesktopOptions options) {
         FrameDrawer::create(loop->options_.assetsDir, loop->options_.fontDir, loop->options_.log);
     if (!d.drawer) return {nullptr, d.error};
     loop->drawer_ = std::move(d.drawer);
+    // Gamepads are a nice extra: without the subsystem the game plays on with keys and touch.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        loop->log(std::string("no gamepads: ") + SDL_GetError());
     DesktopLoop* self = loop.get();
     loop->window_->setEventForwarder([self](const SDL_Event& e) { self->handleEvent(e); });
     return {std::move(loop), {}};
@@ -47,6 +50,7 @@ DesktopLoopOpen DesktopLoop::open(Engine& engine, DesktopOptions options) {
 DesktopLoop::~DesktopLoop() {
     drawer_.reset();  // GL objects go while the context is still there
     window_.reset();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 void DesktopLoop::log(const std::string& line) const {
@@ -59,7 +63,8 @@ void DesktopLoop::toggleFullscreen() {
 
 void DesktopLoop::handleEvent(const SDL_Event& e) {
     feedKeyboard(e, engine_.input());
-    if (UiSystem* ui = engine_.system<UiSystem>()) {
+    feedGamepad(e, engine_.input());
+    {
         PointerSpace space;
         const PixelSize drawable = window_->drawableSize();
         int w = 1, h = 1;
@@ -68,7 +73,7 @@ void DesktopLoop::handleEvent(const SDL_Event& e) {
         space.height = static_cast<float>(drawable.height);
         space.scaleX = space.width / static_cast<float>(std::max(w, 1));
         space.scaleY = space.height / static_cast<float>(std::max(h, 1));
-        feedPointer(e, *ui, space);
+        feedPointer(e, engine_.input(), engine_.system<UiSystem>(), space);
     }
     if (e.type == SDL_KEYDOWN && !e.key.repeat) {
         const std::string k = keyName(e.key.keysym.sym);

@@ -39,38 +39,94 @@ bool feedKeyboard(const SDL_Event& e, Input& input) {
     }
 }
 
-bool feedPointer(const SDL_Event& e, UiSystem& ui, const PointerSpace& space) {
+namespace {
+
+// A pointer event in drawable pixels, for both the Input and the UI.
+struct PointerEvent {
+    enum class Kind { Down, Move, Up } kind;
+    int id;
+    float x, y;
+};
+
+bool pointerEventOf(const SDL_Event& e, const PointerSpace& space, PointerEvent& out) {
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
-            if (e.type == SDL_MOUSEBUTTONDOWN)
-                ui.pointerDown(static_cast<float>(e.button.x) * space.scaleX,
-                               static_cast<float>(e.button.y) * space.scaleY, 0);
-            else
-                ui.pointerUp(static_cast<float>(e.button.x) * space.scaleX,
-                             static_cast<float>(e.button.y) * space.scaleY, 0);
+            out = {e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Kind::Down : PointerEvent::Kind::Up, 0,
+                   static_cast<float>(e.button.x) * space.scaleX,
+                   static_cast<float>(e.button.y) * space.scaleY};
             return true;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
-            ui.pointerMove(static_cast<float>(e.motion.x) * space.scaleX,
-                           static_cast<float>(e.motion.y) * space.scaleY, 0);
+            out = {PointerEvent::Kind::Move, 0, static_cast<float>(e.motion.x) * space.scaleX,
+                   static_cast<float>(e.motion.y) * space.scaleY};
             return true;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
-            // Finger ids are large numbers; the UI's pointer ids stay clear of the mouse's 0.
+            // Finger ids are large numbers; pointer ids stay small and clear of the mouse's 0.
             const int id =
                 1 + static_cast<int>(static_cast<unsigned long long>(e.tfinger.fingerId) % 1000000u);
-            const float x = e.tfinger.x * space.width, y = e.tfinger.y * space.height;
-            if (e.type == SDL_FINGERDOWN) ui.pointerDown(x, y, id);
-            if (e.type == SDL_FINGERMOTION) ui.pointerMove(x, y, id);
-            if (e.type == SDL_FINGERUP) ui.pointerUp(x, y, id);
+            const PointerEvent::Kind kind = e.type == SDL_FINGERDOWN ? PointerEvent::Kind::Down
+                                            : e.type == SDL_FINGERUP ? PointerEvent::Kind::Up
+                                                                     : PointerEvent::Kind::Move;
+            out = {kind, id, e.tfinger.x * space.width, e.tfinger.y * space.height};
             return true;
         }
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ui.releaseAllPointers();
+        default:
             return false;
+    }
+}
+
+}  // namespace
+
+bool feedPointer(const SDL_Event& e, Input& input, UiSystem* ui, const PointerSpace& space) {
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && ui)
+        ui->releaseAllPointers();
+    PointerEvent p;
+    if (!pointerEventOf(e, space, p)) return false;
+    const glm::vec2 at(p.x, p.y);
+    switch (p.kind) {
+        case PointerEvent::Kind::Down:
+            input.pointerDown(p.id, at);
+            if (ui) ui->pointerDown(p.x, p.y, p.id);
+            break;
+        case PointerEvent::Kind::Move:
+            input.pointerMove(p.id, at);
+            if (ui) ui->pointerMove(p.x, p.y, p.id);
+            break;
+        case PointerEvent::Kind::Up:
+            input.pointerUp(p.id, at);
+            if (ui) ui->pointerUp(p.x, p.y, p.id);
+            break;
+    }
+    return true;
+}
+
+bool feedGamepad(const SDL_Event& e, Input& input) {
+    switch (e.type) {
+        case SDL_CONTROLLERDEVICEADDED:
+            // Kept open for the whole run: SDL closes every controller when its subsystem stops.
+            SDL_GameControllerOpen(e.cdevice.which);
+            return true;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const char* name =
+                SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+            if (!name) return true;
+            if (e.type == SDL_CONTROLLERBUTTONDOWN)
+                input.pressButton(name);
+            else
+                input.releaseButton(name);
+            return true;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            const char* name =
+                SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis));
+            if (name) input.setAxis(name, static_cast<float>(e.caxis.value) / 32767.0f);
+            return true;
+        }
         default:
             return false;
     }
