@@ -4,6 +4,7 @@
 #include "platform/audio/audio_host.h"
 #include "platform/backend/desktop/openal_backend.h"
 #include "platform/physics/physics_system.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/render_system.h"
 #include "platform/ui/ui_system.h"
 #include "platform/vehicle/vehicle_kit.h"
@@ -13,7 +14,18 @@ namespace binrun {
 void setUpEngineSystems(GameApp& app) {
     const std::string assets = std::string(BINRUN_SOURCE_DIR) + "/assets";
     // Physics steps the world inside each fixed step; the kit makes its settings at the end of a frame.
-    app.engine().addSystem(std::make_unique<PhysicsSystem>());
+    PhysicsSystem& physics = app.engine().addSystem(std::make_unique<PhysicsSystem>());
+    // Mesh colliders take the very triangles the renderer draws (the truck, bins and trees too).
+    physics.setMeshSource([](GameObject& object, std::string& error) -> std::optional<MeshShape> {
+        const MeshRenderer* renderer = object.getComponent<MeshRenderer>();
+        if (!renderer) return meshFromMeshRenderer(object, error);
+        const MeshHandle mesh = renderer->meshHandle();
+        if (!mesh) {
+            error = "no mesh \"" + renderer->mesh + "\" to take the triangles from";
+            return std::nullopt;
+        }
+        return MeshShape{mesh->positions, mesh->indices};
+    });
     app.engine().addSystem(std::make_unique<VehicleKit>());
     // Headless runs keep exact audio state and play nothing; the window plays through OpenAL, or
     // silently (with one log line) when there is no sound device.
