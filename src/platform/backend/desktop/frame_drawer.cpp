@@ -48,7 +48,9 @@ FrameDrawTimes FrameDrawer::draw(Engine& engine, int width, int height,
     times.sceneMs = msSince(t0);
     t0 = std::chrono::steady_clock::now();
     renderer_->render(scene, render.frameSettings(), width, height);
+    const auto uiStart = std::chrono::steady_clock::now();
     painter_->paint(ui, overlay, width, height);
+    times.uiMs = msSince(uiStart);
     times.submitMs = msSince(t0);
     return times;
 }

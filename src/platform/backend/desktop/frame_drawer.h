@@ -18,6 +18,7 @@ class Engine;
 struct FrameDrawTimes {
     double sceneMs = 0;   // filling the RenderScene from the components
     double submitMs = 0;  // GL calls for the world and the UI (the driver may still be working)
+    double uiMs = 0;      // of which the UI
 };
 
 class FrameDrawer;
