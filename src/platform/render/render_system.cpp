@@ -36,7 +36,8 @@ void RenderSystem::addGizmoCube(glm::vec3 center, glm::vec3 size, glm::vec4 colo
 
 RenderSettings RenderSystem::frameSettings() const {
     RenderSettings s = settings_;
-    if (!sunShadows_) s.shadows = false;
+    // No sun's shadow switched on, or nothing to cast one (menus): no shadow map at all.
+    if (!sunShadows_ || scene_.items.empty()) s.shadows = false;
     return s;
 }
 

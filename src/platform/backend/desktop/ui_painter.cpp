@@ -14,7 +14,7 @@ namespace binrun {
 namespace {
 
 // Sizes the fonts are rasterised at: text is drawn from the nearest larger one, so it stays sharp.
-constexpr float kFontSizes[] = {16.0f, 26.0f, 40.0f, 64.0f, 96.0f};
+constexpr float kFontSizes[] = {16.0f, 28.0f, 48.0f, 96.0f};
 
 ImU32 toImColor(const Color& c, float alphaScale = 1.0f) {
     auto channel = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -66,7 +66,7 @@ UiPainterCreate UiPainter::create(const std::string& fontDir, const std::string&
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     ImFontConfig config;
-    config.OversampleH = 2;
+    config.OversampleH = 1;  // big sizes need no oversampling, and the atlas stays small
     config.OversampleV = 1;
     for (float size : kFontSizes) {
         ImFont* regular = io.Fonts->AddFontFromFileTTF((fontDir + "/DejaVuSans.ttf").c_str(), size, &config);
@@ -213,6 +213,8 @@ void UiPainter::paint(const std::vector<UiDrawItem>& items, const std::vector<st
     }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    // The font atlas lives on the GPU from the first frame on: its CPU copies can go.
+    if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) io.Fonts->ClearTexData();
 }
 
 }  // namespace binrun
