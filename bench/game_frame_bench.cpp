@@ -118,14 +118,15 @@ void GameFrame(benchmark::State& state) {
     state.counters["present_ms"] = present / n;
     state.counters["draws"] = drawer.drawer->stats().drawCalls;
     state.counters["triangles"] = static_cast<double>(drawer.drawer->stats().triangles);
-    // BINRUN_BENCH_SHOT=FILE.png keeps the last frame for a look.
+    // BINRUN_BENCH_SHOT=FILE.png keeps a picture of the last view (at half size, for the docs).
     if (const char* shot = std::getenv("BINRUN_BENCH_SHOT")) {
-        drawer.drawer->draw(e, kWidth, kHeight);
-        writePng(shot, GlRenderer::screenshot(kWidth, kHeight));
+        drawer.drawer->draw(e, kWidth / 2, kHeight / 2);
+        writePng(shot, GlRenderer::screenshot(kWidth / 2, kHeight / 2));
     }
     drawer.drawer.reset();
 }
-BENCHMARK(GameFrame)->Arg(1)->Arg(0)->ArgName("shadows")->UseRealTime()->MinTime(4.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(GameFrame)->Arg(1)->Arg(0)->ArgName("shadows")->UseRealTime()->MinTime(4.0)->Unit(
+    benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace binrun
