@@ -1,5 +1,6 @@
 #include "app/console.h"
 #include "app/input_console_commands.h"
+#include "app/render_console_commands.h"
 #include "app/ui_console_commands.h"
 
 namespace binrun {
@@ -8,6 +9,7 @@ namespace binrun {
 void addConsoleCommands(Console& console) {
     addUiConsoleCommands(console);
     addInputConsoleCommands(console);
+    addRenderConsoleCommands(console);
 }
 
 }  // namespace binrun

@@ -2,7 +2,10 @@
 
 #include "app/game_app.h"
 #include "platform/audio/audio_host.h"
+#include "platform/backend/desktop/openal_backend.h"
 #include "platform/physics/physics_system.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/render_system.h"
 #include "platform/ui/ui_system.h"
 #include "platform/vehicle/vehicle_kit.h"
 
@@ -11,14 +14,34 @@ namespace binrun {
 void setUpEngineSystems(GameApp& app) {
     const std::string assets = std::string(BINRUN_SOURCE_DIR) + "/assets";
     // Physics steps the world inside each fixed step; the kit makes its settings at the end of a frame.
-    app.engine().addSystem(std::make_unique<PhysicsSystem>());
+    PhysicsSystem& physics = app.engine().addSystem(std::make_unique<PhysicsSystem>());
+    // Mesh colliders take the very triangles the renderer draws (the truck, bins and trees too).
+    physics.setMeshSource([](GameObject& object, std::string& error) -> std::optional<MeshShape> {
+        const MeshRenderer* renderer = object.getComponent<MeshRenderer>();
+        if (!renderer) return meshFromMeshRenderer(object, error);
+        const MeshHandle mesh = renderer->meshHandle();
+        if (!mesh) {
+            error = "no mesh \"" + renderer->mesh + "\" to take the triangles from";
+            return std::nullopt;
+        }
+        return MeshShape{mesh->positions, mesh->indices};
+    });
     app.engine().addSystem(std::make_unique<VehicleKit>());
-    // Headless runs keep exact audio state and play nothing; the window opens OpenAL.
-    app.engine().addSystem(std::make_unique<AudioHost>(nullptr, assets));
+    // Headless runs keep exact audio state and play nothing; the window plays through OpenAL, or
+    // silently (with one log line) when there is no sound device.
+    std::unique_ptr<AudioBackend> backend;
+    if (!app.options().headless) {
+        OpenAlBackend::Opened opened = OpenAlBackend::openOrSilent();
+        if (!opened.message.empty()) app.log().line(opened.message);
+        backend = std::move(opened.backend);
+    }
+    app.engine().addSystem(std::make_unique<AudioHost>(std::move(backend), assets));
     // Headless the screen is 1280 x 720; the window tells the UI its own size.
     UiSettings ui;
     ui.spritesDir = assets + "/sprites";
     app.engine().addSystem(std::make_unique<UiSystem>(app.engine(), ui));
+    // Rendering fills its scene only while a window (or a screenshot) draws.
+    app.engine().addSystem(std::make_unique<RenderSystem>(RenderSystem::defaultAssetsDir()));
     // The player's own controls, if they remapped any; a bad file is reported and left as it is.
     if (std::string problem = app.engine().input().map().loadFile(app.dataDir() + "/input.json");
         !problem.empty())

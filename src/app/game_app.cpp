@@ -49,7 +49,8 @@ GameApp::GameApp(const AppOptions& options)
     if (!options.memoryStore) {
         const GameSettings::Loaded settings = GameSettings::loadOrCreate(dataDir_);
         if (!settings.problem.empty()) log_->line(settings.problem);
-        settings.settings.applyTo(engine_->device());
+        settings_ = settings.settings;
+        settings_.applyTo(engine_->device());
     }
     engine_->scenes().setFolder(options.scenesDir.empty() ? defaultScenesDir() : options.scenesDir);
     if (std::string err = engine_->scenes().readBuildList(); !err.empty()) log_->line(err);

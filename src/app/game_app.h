@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/game_settings.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
@@ -34,6 +35,8 @@ class GameApp {
     ProgressStore& store() { return store_; }
     const AppOptions& options() const { return options_; }
     const std::string& dataDir() const { return dataDir_; }
+    // The settings file as read at start (the built-in settings for tests in memory).
+    const GameSettings& settings() const { return settings_; }
 
     // One headless frame: 1/60 s on the manual clock; never sleeps.
     void frame(double dt = 1.0 / 60.0);
@@ -48,6 +51,7 @@ class GameApp {
   private:
     AppOptions options_;
     std::string dataDir_;
+    GameSettings settings_ = GameSettings::defaults();
     Registry registry_;
     std::unique_ptr<Log> log_;
     ProgressStore store_ = ProgressStore::inMemory();

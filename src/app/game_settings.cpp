@@ -24,7 +24,7 @@ const Key kKeys[] = {{"storeHost", &GameSettings::storeHost},
 
 GameSettings GameSettings::defaults() {
     const Device d;
-    return {d.storeHost, d.developerIdAndroid, d.developerIdIOS, d.packageId};
+    return {d.storeHost, d.developerIdAndroid, d.developerIdIOS, d.packageId, DisplaySettings{}};
 }
 
 bool GameSettings::isPlainHostName(const std::string& host) {
@@ -60,6 +60,13 @@ GameSettings::Loaded GameSettings::parse(const std::string& text, const std::str
     }
     GameSettings read = defaults();
     for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (it.key() == "display") {
+            if (std::string fault = DisplaySettings::read(it.value(), read.display); !fault.empty()) {
+                out.problem = source + ": " + fault + kUsing;
+                return out;
+            }
+            continue;
+        }
         const Key* key = nullptr;
         for (const Key& k : kKeys)
             if (it.key() == k.name) key = &k;
@@ -117,6 +124,7 @@ GameSettings::Loaded GameSettings::loadOrCreate(const std::string& dataDir) {
 nlohmann::json GameSettings::toJson() const {
     nlohmann::json j = nlohmann::json::object();
     for (const Key& k : kKeys) j[k.name] = this->*(k.member);
+    j["display"] = display.toJson();
     return j;
 }
 

@@ -1,10 +1,17 @@
 #include "app/run_modes.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <set>
+#include <sstream>
 
 #include "app/console.h"
+#include "platform/backend/desktop/desktop_loop.h"
 #include "platform/core/scene_file.h"
+#include "platform/render/render_system.h"
 
 namespace binrun {
 
@@ -73,6 +80,79 @@ int runConsole(GameApp& app, const RunOptions& o) {
     return o.strict && failed > 0 ? 1 : 0;
 }
 
+// Seconds since this process started (from the kernel's record of its start), for start-up timing.
+double secondsSinceProcessStart() {
+    std::ifstream stat("/proc/self/stat"), uptime("/proc/uptime");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    double up = 0;
+    uptime >> up;
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos || up <= 0) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i)
+        if (i == 22) return up - std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return 0;
+}
+
+// The game in a window, from scene 0 as a player starts it. With --screenshot, the frame given by
+// --frames (default 1) is saved and the game quits.
+int runWindow(GameApp& app, const RunOptions& o) {
+    Log& log = app.log();
+    const DisplaySettings& ds = app.settings().display;
+    RenderSystem& render = RenderSystem::of(app.engine());
+    ds.applyTo(render.settings());
+
+    DesktopOptions d;
+    d.window.width = ds.width;
+    d.window.height = ds.height;
+    d.window.fullscreen = ds.fullscreen;
+    d.window.vsync = ds.vsync && o.screenshot.empty();  // a screenshot run goes as fast as it can
+    d.assetsDir = RenderSystem::defaultAssetsDir();
+    d.fontDir = FrameDrawer::defaultFontDir();
+    d.screenshotDir = app.dataDir() + "/screenshots";
+    d.log = [&log](const std::string& line) { log.line(line); };
+    d.fullscreenKey = ds.fullscreenKey;
+    d.debugViewKey = ds.debugViewKey;
+    d.screenshotKey = ds.screenshotKey;
+    DesktopLoopOpen opened = DesktopLoop::open(app.engine(), d);
+    if (!opened.loop) {
+        std::cerr << "cannot open the game window: " << opened.error
+                  << " (binrun --headless runs without one)\n";
+        return 1;
+    }
+    DesktopLoop& loop = *opened.loop;
+    Engine& e = app.engine();
+    e.scenes().loadScene(0);
+
+    // The run ends after --frames frames or --seconds of game time (with --screenshot: the first frame
+    // by default); a screenshot is taken of that last frame.
+    const bool byTime = o.seconds.has_value();
+    const long frames = o.frames.value_or(o.screenshot.empty() || byTime ? -1 : 1);
+    std::set<int> scenesSeen;
+    int status = 0;
+    bool timeReached = false;
+    for (long i = 1;; ++i) {
+        // By time, the frame after the one that reached --seconds is the last.
+        const bool last = byTime ? timeReached : frames > 0 && i == frames;
+        if (last && !o.screenshot.empty()) loop.captureNextFrame(o.screenshot);
+        if (!loop.step()) break;
+        timeReached = byTime && e.time().time >= *o.seconds;
+        const int scene = e.scenes().activeIndex();
+        if (scenesSeen.insert(scene).second) {
+            char line[96];
+            std::snprintf(line, sizeof line, "scene %d first drawn %.3f s after start", scene,
+                          secondsSinceProcessStart());
+            log.line(line);
+        }
+        if (last && !o.screenshot.empty() && !loop.lastCaptureError().empty()) status = 1;
+        if (last) break;
+    }
+    opened.loop.reset();
+    app.close();  // every value was committed as it was written; this only closes the record
+    return status;
+}
+
 }  // namespace
 
 int runGame(RunOptions& o) {
@@ -87,7 +167,12 @@ int runGame(RunOptions& o) {
         std::cerr << "the autopilot is not in this build yet\n";
         return 2;
     }
-    if (!o.headless) std::cerr << "no window in this build yet: running headless\n";
+    if (!o.headless) return runWindow(app, o);
+    if (!o.screenshot.empty()) {
+        std::cerr << "--screenshot needs the window: leave out --headless (SDL_VIDEODRIVER=offscreen runs it "
+                     "with no display)\n";
+        return 2;
+    }
     return runHeadless(app, o);
 }
 

@@ -1,6 +1,7 @@
 #include "app/component_registry.h"
 #include "platform/audio/audio_types.h"
 #include "platform/physics/physics_types.h"
+#include "platform/render/render_types.h"
 #include "platform/ui/ui_types.h"
 #include "platform/vehicle/vehicle_kit_types.h"
 
@@ -9,4 +10,5 @@ void registerPlatformTypes(binrun::Registry& r) {
     binrun::registerAudioTypes(r);
     binrun::registerPhysicsTypes(r);
     binrun::registerVehicleKitTypes(r);
+    binrun::registerRenderTypes(r);
 }

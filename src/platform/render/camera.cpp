@@ -1,21 +1,25 @@
 #include "platform/render/camera.h"
 
-#include <glm/gtc/matrix_transform.hpp>
+#include <algorithm>
+
+#include "platform/core/engine.h"
 
 namespace binrun {
 
-glm::mat4 Camera::view() const {
-    const glm::mat4 world = glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation);
-    return glm::inverse(world);
+CameraView Camera::view() const {
+    CameraView v;
+    v.position = gameObject().position();
+    v.rotation = gameObject().rotation();
+    v.fieldOfView = std::clamp(fieldOfView, 1.0f, 179.0f);
+    v.nearClip = std::max(nearClip, 0.01f);
+    v.farClip = std::max(farClip, v.nearClip + 0.01f);
+    return v;
 }
 
-glm::mat4 Camera::projection(float aspect) const {
-    return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearClip, farClip);
-}
-
-void Camera::lookAt(glm::vec3 eye, glm::vec3 target, glm::vec3 worldUp) {
-    position = eye;
-    rotation = glm::quatLookAtLH(glm::normalize(target - eye), worldUp);
+Camera* Camera::main() {
+    Engine* e = Engine::current();
+    GameObject* o = e ? e->findWithTag("MainCamera") : nullptr;
+    return o ? o->getComponent<Camera>() : nullptr;
 }
 
 }  // namespace binrun

@@ -1,31 +1,29 @@
 #pragma once
-// The camera the frame is drawn from. The world is left-handed like the game's scenes: +X right, +Y up,
-// +Z forward; a camera looks along rotation * (0, 0, 1). Field of view is vertical, in degrees.
+// Camera: the view the game is drawn from. The one on the active object tagged "MainCamera" draws,
+// from its object's position, looking along its forward axis.
 
-#include <glm/gtc/quaternion.hpp>
-#include <glm/mat4x4.hpp>
-#include <glm/vec3.hpp>
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
+#include "platform/render/camera_view.h"
 
 namespace binrun {
 
-struct Camera {
-    glm::vec3 position{0.0f, 2.0f, -10.0f};
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    float fieldOfView = 60.0f;
+class Camera : public Component {
+  public:
+    float fieldOfView = 60.0f;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000.0f;
 
-    glm::vec3 forward() const { return rotation * glm::vec3(0, 0, 1); }
-    glm::vec3 up() const { return rotation * glm::vec3(0, 1, 0); }
-    glm::vec3 right() const { return rotation * glm::vec3(1, 0, 0); }
+    // Where and how this camera looks now.
+    CameraView view() const;
+    // The camera on the active object tagged "MainCamera" (the first such object); none when absent.
+    static Camera* main();
 
-    // World to camera space (camera space keeps +Z forward).
-    glm::mat4 view() const;
-    // Camera space to clip space for a picture of the given width / height.
-    glm::mat4 projection(float aspect) const;
-
-    // Places the camera at `eye` looking at `target` (`up` must not be parallel to the line of sight).
-    void lookAt(glm::vec3 eye, glm::vec3 target, glm::vec3 worldUp = {0, 1, 0});
+    static void reflect(Reflect<Camera>& r) {
+        r.field("fieldOfView", &Camera::fieldOfView);
+        r.field("nearClip", &Camera::nearClip);
+        r.field("farClip", &Camera::farClip);
+    }
 };
 
 }  // namespace binrun

@@ -91,7 +91,7 @@ const FrameBatches& DrawBatcher::build(const RenderScene& scene, const RenderSet
         const float radius = local.radius * scale;
         if (glm::length(center - eye) - radius > settings.drawDistance) continue;
         const bool seen = view.intersectsSphere(center, radius);
-        const bool castsInBox = shadowBox && shadowBox->intersectsSphere(center, radius);
+        const bool castsInBox = item.castShadows && shadowBox && shadowBox->intersectsSphere(center, radius);
         if (!seen && !castsInBox) continue;
 
         const InstanceData instance{item.model, glm::vec4(1.0f)};

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/color.h"
 #include "platform/render/texture.h"
 
 namespace binrun {
@@ -17,6 +18,10 @@ struct Material {
     float emission = 0.0f;      // 0 lit by sun and sky, 1 glows at full colour (zones, particles)
     bool castsShadow = true;
     std::string name;
+
+    // The main colour as the scenes and game code write it.
+    Color mainColor() const { return {color.r, color.g, color.b, color.a}; }
+    void setMainColor(const Color& c) { color = glm::vec4(c.r, c.g, c.b, c.a); }
 };
 
 using MaterialHandle = std::shared_ptr<Material>;

@@ -28,7 +28,7 @@ class PreviewCity {
     // Adds every item to the scene and sets a pleasant sun, sky, fog and ambient light.
     void submit(RenderScene& scene) const;
     // A chase view of the truck, from behind and above.
-    Camera chaseCamera() const;
+    CameraView chaseCamera() const;
 
     // The truck's paint, shared by its cab and body.
     const MaterialHandle& truckPaint() const { return truckMaterials_[0]; }

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/render/camera.h"
+#include "platform/render/camera_view.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/particle_effect.h"
@@ -23,6 +23,7 @@ struct DrawItem {
     MeshHandle mesh;
     std::span<const MaterialHandle> materials;
     glm::mat4 model{1.0f};
+    bool castShadows = true;  // false keeps it out of the sun's shadow map whatever its materials say
 };
 
 struct SunLight {
@@ -49,7 +50,7 @@ struct GizmoCube {
 };
 
 struct RenderScene {
-    Camera camera;
+    CameraView camera;
     SunLight sun;
     glm::vec3 ambient{0.46f, 0.50f, 0.58f};   // light from the sky onto faces turned up
     glm::vec3 skyColor{0.62f, 0.79f, 0.93f};  // the sky overhead; it pales into the fog at the horizon
@@ -63,8 +64,9 @@ struct RenderScene {
     std::vector<LineSegment> gizmoLines;  // drawn when RenderSettings::showGizmos is on
     std::vector<GizmoCube> gizmoCubes;    // filled, unlit; drawn when RenderSettings::showGizmos is on
 
-    void draw(MeshHandle mesh, std::span<const MaterialHandle> materials, const glm::mat4& model) {
-        items.push_back({std::move(mesh), materials, model});
+    void draw(MeshHandle mesh, std::span<const MaterialHandle> materials, const glm::mat4& model,
+              bool castShadows = true) {
+        items.push_back({std::move(mesh), materials, model, castShadows});
     }
     void drawParticles(const ParticleEffect& effect) { particles.push_back(&effect); }
     void drawDebugLine(glm::vec3 from, glm::vec3 to, glm::vec4 color) {

@@ -126,4 +126,30 @@ PixelImage TexturePainter::grass(int size) {
     return img;
 }
 
+PixelImage TexturePainter::roof(int size) {
+    PixelImage img(size, size);
+    const glm::vec3 membrane{0.72f, 0.71f, 0.68f};
+    fillNoisy(img, membrane, 0.03f, 5);
+    const int strip = std::max(2, size / 4);
+    for (int x = strip; x < size; x += strip) img.fillRect(x, 0, x + 1, size, shade(membrane, 0.9f));
+    const int edge = std::max(1, size / 16);
+    const Rgba8 parapet = shade(membrane, 0.78f);
+    img.fillRect(0, 0, size, edge, parapet);
+    img.fillRect(0, size - edge, size, size, parapet);
+    img.fillRect(0, 0, edge, size, parapet);
+    img.fillRect(size - edge, 0, size, size, parapet);
+    return img;
+}
+
+PixelImage TexturePainter::bin(int size) {
+    PixelImage img(size, size);
+    fillNoisy(img, palette::binGreen, 0.03f, 6);
+    const int rib = std::max(2, size / 8);
+    for (int x = rib / 2; x < size; x += rib)
+        img.fillRect(x, size / 6, x + std::max(1, rib / 4), size, shade(palette::binGreen, 0.8f));
+    img.fillRect(0, 0, size, size / 6, shade(palette::binLid, 1.0f));
+    img.fillRect(0, size / 6, size, size / 6 + std::max(1, size / 32), shade(palette::binLid, 0.7f));
+    return img;
+}
+
 }  // namespace binrun

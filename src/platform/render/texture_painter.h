@@ -40,6 +40,10 @@ class TexturePainter {
     static PixelImage pavement(int size = 64);
     // Soft green grass with a gentle mottle.
     static PixelImage grass(int size = 64);
+    // A flat roof seen from above: pale grey membrane in broad strips, a darker parapet edge.
+    static PixelImage roof(int size = 64);
+    // A wheelie bin's side: dark green body with upright ribs under a yellow lid band.
+    static PixelImage bin(int size = 64);
 };
 
 }  // namespace binrun

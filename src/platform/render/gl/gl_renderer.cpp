@@ -419,7 +419,7 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
     if (++frame_ % 300 == 0) freeUnused();
     width = std::max(width, 1);
     height = std::max(height, 1);
-    const Camera& camera = scene.camera;
+    const CameraView& camera = scene.camera;
     const glm::mat4 view = camera.view();
     const glm::mat4 projection = camera.projection(static_cast<float>(width) / static_cast<float>(height));
     const glm::mat4 viewProjection = projection * view;

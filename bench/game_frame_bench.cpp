@@ -1,0 +1,132 @@
+// Frames per second of the game drawn as in play, at 1280x720 through SDL's offscreen driver (on this
+// machine Mesa's llvmpipe, on the CPU): the committed city with the truck driving through it, the chase
+// camera, the sun's shadows. Each frame is split into the engine's frame (scripts and physics), filling
+// the render scene, GL submission (world and UI) and present (glFinish: where llvmpipe draws).
+//   build/release/binrun_bench --benchmark_filter=GameFrame
+// Until the gameplay scene is in the build the city file stands in for it, with a truck and camera.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/game_app.h"
+#include "platform/backend/desktop/frame_drawer.h"
+#include "platform/backend/desktop/window.h"
+#include "platform/core/scene_file.h"
+#include "platform/render/png_file.h"
+#include "platform/render/render_system.h"
+
+namespace binrun {
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+const char* kTruckAndCamera = R"({"objects": [
+  {"name": "Truck", "layer": 8, "position": [-213, 1.25, -54],
+   "components": [{"type": "Rigidbody", "mass": 8000}, {"type": "BoxCollider", "center": [0, 1, 0], "size": [2.5, 3.2, 8]},
+                  {"type": "VehicleController", "maxSpeed": 45}, {"type": "BenchDriver", "throttle": 0.7, "steer": 0.0}],
+   "children": [{"name": "Body", "position": [0, -1.25, 0],
+                 "components": [{"type": "MeshRenderer", "mesh": "truck",
+                                 "materials": ["container", "metal", "car_glass", "metal", "car_white"]}]}]},
+  {"name": "Camera", "tag": "MainCamera", "position": [-213, 8, -70],
+   "components": [{"type": "Camera", "fieldOfView": 55}, {"type": "VehicleCamera", "target": "/Truck", "distance": 13, "height": 6}]}
+]})";
+
+double msSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void GameFrame(benchmark::State& state) {
+    const std::string cityFile = std::string(BINRUN_SOURCE_DIR) + "/scenes/city/city_content.json";
+    if (!std::filesystem::exists(cityFile)) {
+        state.SkipWithError("no city file");
+        return;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    WindowSettings ws;
+    ws.width = kWidth;
+    ws.height = kHeight;
+    ws.hidden = true;
+    ws.vsync = false;
+    WindowOpen window = DesktopWindow::open(ws);
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!window.window) {
+        state.SkipWithError(window.error.c_str());
+        return;
+    }
+    AppOptions o;
+    o.memoryStore = true;
+    o.logToStderr = false;
+    GameApp app(o);
+    Engine& e = app.engine();
+    FrameDrawerCreate drawer =
+        FrameDrawer::create(RenderSystem::defaultAssetsDir(), FrameDrawer::defaultFontDir(), {});
+    if (!drawer.drawer) {
+        state.SkipWithError(drawer.error.c_str());
+        return;
+    }
+    // The city as it stands: types of layers not in this build yet are left out.
+    json city;
+    SceneFile::read(cityFile, city);
+    std::function<void(json&)> keepKnown = [&](json& object) {
+        if (object.contains("components")) {
+            json kept = json::array();
+            for (json& c : object["components"])
+                if (app.registry().find(c["type"].get<std::string>())) kept.push_back(c);
+            object["components"] = kept;
+        }
+        if (object.contains("children"))
+            for (json& child : object["children"]) keepKnown(child);
+    };
+    for (json& object : city["objects"]) keepKnown(object);
+    json truckAndCamera = json::parse(kTruckAndCamera);
+    for (json& object : truckAndCamera["objects"]) city["objects"].push_back(object);
+    SceneBuild built = SceneFile::build(e, city, cityFile);
+    if (!built.error.empty()) {
+        state.SkipWithError(built.error.c_str());
+        return;
+    }
+    for (GameObject* root : built.roots) e.enterScene(root);
+    RenderSystem::of(e).settings().drawDistance = 400.0f;
+    RenderSystem::of(e).settings().shadows = state.range(0) != 0;
+    for (int i = 0; i < 120; ++i) app.frame();  // the truck under way, the camera behind it
+
+    double logic = 0, scene = 0, submit = 0, ui = 0, present = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        app.frame();
+        logic += msSince(t0);
+        const FrameDrawTimes d = drawer.drawer->draw(e, kWidth, kHeight);
+        scene += d.sceneMs;
+        submit += d.submitMs;
+        ui += d.uiMs;
+        t0 = std::chrono::steady_clock::now();
+        window.window->present();
+        present += msSince(t0);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+    state.counters["logic_ms"] = logic / n;
+    state.counters["scene_ms"] = scene / n;
+    state.counters["submit_ms"] = submit / n;
+    state.counters["ui_ms"] = ui / n;
+    state.counters["present_ms"] = present / n;
+    state.counters["draws"] = drawer.drawer->stats().drawCalls;
+    state.counters["triangles"] = static_cast<double>(drawer.drawer->stats().triangles);
+    // BINRUN_BENCH_SHOT=FILE.png keeps a picture of the last view (at half size, for the docs).
+    if (const char* shot = std::getenv("BINRUN_BENCH_SHOT")) {
+        drawer.drawer->draw(e, kWidth / 2, kHeight / 2);
+        writePng(shot, GlRenderer::screenshot(kWidth / 2, kHeight / 2));
+    }
+    drawer.drawer.reset();
+}
+BENCHMARK(GameFrame)->Arg(1)->Arg(0)->ArgName("shadows")->UseRealTime()->MinTime(4.0)->Unit(
+    benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace binrun

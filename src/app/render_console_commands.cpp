@@ -1,0 +1,134 @@
+#include "app/render_console_commands.h"
+
+#include <memory>
+
+#include "app/console.h"
+#include "app/game_app.h"
+#include "platform/backend/desktop/frame_drawer.h"
+#include "platform/backend/desktop/window.h"
+#include "platform/render/camera.h"
+#include "platform/render/png_file.h"
+#include "platform/render/render_system.h"
+#include "platform/ui/ui_system.h"
+
+namespace binrun {
+namespace {
+
+// A hidden offscreen window and its drawer, made on the first screenshot and kept for the next ones.
+struct OffscreenCanvas {
+    std::unique_ptr<DesktopWindow> window;
+    std::unique_ptr<FrameDrawer> drawer;
+    int width = 0, height = 0;
+
+    ~OffscreenCanvas() { close(); }
+    void close() {
+        drawer.reset();  // GL objects first, while their context lives
+        window.reset();
+    }
+    std::string open(GameApp& app, int w, int h) {
+        if (window && w == width && h == height) return "";
+        close();
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        WindowSettings ws;
+        ws.width = w;
+        ws.height = h;
+        ws.hidden = true;
+        ws.vsync = false;
+        ws.resizable = false;
+        WindowOpen opened = DesktopWindow::open(ws);
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (!opened.window) return "cannot draw offscreen: " + opened.error;
+        window = std::move(opened.window);
+        Log& log = app.log();
+        FrameDrawerCreate d =
+            FrameDrawer::create(RenderSystem::defaultAssetsDir(), FrameDrawer::defaultFontDir(),
+                                [&log](const std::string& line) { log.line(line); });
+        if (!d.drawer) {
+            window.reset();
+            return "cannot draw offscreen: " + d.error;
+        }
+        drawer = std::move(d.drawer);
+        width = w;
+        height = h;
+        return "";
+    }
+};
+
+bool parseNumber(const std::string& s, double& out) {
+    try {
+        size_t used = 0;
+        out = std::stod(s, &used);
+        return used == s.size() && std::isfinite(out);
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+void addRenderConsoleCommands(Console& console) {
+    GameApp& app = console.app();
+    auto canvas = std::make_shared<OffscreenCanvas>();
+    console.add("screenshot", "screenshot FILE.png [W H]   draw the game now and save the picture",
+                [&app, canvas](const ConsoleArgs& a) -> ConsoleResult {
+                    double w = 1280, h = 720;
+                    if ((a.words.size() != 1 && a.words.size() != 3) ||
+                        (a.words.size() == 3 && (!parseNumber(a.words[1], w) || !parseNumber(a.words[2], h))))
+                        return ConsoleResult::fail("usage: screenshot FILE.png [W H]");
+                    if (w < 16 || h < 16 || w > 8192 || h > 8192 || w != std::floor(w) || h != std::floor(h))
+                        return ConsoleResult::fail("screenshot size: whole pixels from 16 to 8192");
+                    const std::string& path = a.words[0];
+                    if (path.size() < 5 || path.substr(path.size() - 4) != ".png")
+                        return ConsoleResult::fail("screenshot: the file name must end in .png");
+                    if (std::string err = canvas->open(app, static_cast<int>(w), static_cast<int>(h));
+                        !err.empty())
+                        return ConsoleResult::fail(err);
+                    const PixelSize size = canvas->window->drawableSize();
+                    // Drawn at the picture's size; the console's pointers keep the screen they had.
+                    UiSystem* ui = app.engine().system<UiSystem>();
+                    const int screenW = ui ? ui->settings().screenWidth : 0;
+                    const int screenH = ui ? ui->settings().screenHeight : 0;
+                    canvas->drawer->draw(app.engine(), size.width, size.height);
+                    if (ui && (screenW != size.width || screenH != size.height)) {
+                        ui->setScreenSize(screenW, screenH);
+                        ui->refresh();
+                    }
+                    const PixelImage shot = GlRenderer::screenshot(size.width, size.height);
+                    canvas->window->present();
+                    if (std::string err = writePng(path, shot); !err.empty()) return ConsoleResult::fail(err);
+                    return {json{{"file", path}, {"width", size.width}, {"height", size.height}}, ""};
+                });
+    console.add(
+        "debugview", "debugview [on|off]          read or switch the debug view (lines, gizmos)",
+        [&app](const ConsoleArgs& a) -> ConsoleResult {
+            RenderSystem& r = RenderSystem::of(app.engine());
+            if (a.words.size() > 1 || (a.words.size() == 1 && a.words[0] != "on" && a.words[0] != "off"))
+                return ConsoleResult::fail("usage: debugview [on|off]");
+            if (a.words.size() == 1) r.setDebugView(a.words[0] == "on");
+            return {r.debugView(), ""};
+        });
+    console.add("camera", "camera X Y Z TX TY TZ       put the main camera at X Y Z looking at TX TY TZ",
+                [&app](const ConsoleArgs& a) -> ConsoleResult {
+                    double v[6];
+                    bool ok = a.words.size() == 6;
+                    for (size_t i = 0; ok && i < 6; ++i) ok = parseNumber(a.words[i], v[i]);
+                    if (!ok) return ConsoleResult::fail("usage: camera X Y Z TX TY TZ");
+                    const glm::vec3 eye(v[0], v[1], v[2]), target(v[3], v[4], v[5]);
+                    if (glm::length(target - eye) < 1e-4f)
+                        return ConsoleResult::fail("camera: the target is the eye");
+                    Engine& e = app.engine();
+                    Camera* camera = Camera::main();
+                    if (!camera) {
+                        GameObject* o = e.createObject("DebugCamera");
+                        o->tag = "MainCamera";
+                        camera = o->addComponent<Camera>();
+                    }
+                    GameObject& o = camera->gameObject();
+                    o.setPosition(eye);
+                    const glm::vec3 dir = glm::normalize(target - eye);
+                    o.lookAt(target, std::abs(dir.y) > 0.999f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0));
+                    return {pathOf(&o), ""};
+                });
+}
+
+}  // namespace binrun

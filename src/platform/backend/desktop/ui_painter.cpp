@@ -1,0 +1,220 @@
+#include "platform/backend/desktop/ui_painter.h"
+
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/render/png_file.h"
+
+namespace binrun {
+namespace {
+
+// Sizes the fonts are rasterised at: text is drawn from the nearest larger one, so it stays sharp.
+constexpr float kFontSizes[] = {16.0f, 28.0f, 48.0f, 96.0f};
+
+ImU32 toImColor(const Color& c, float alphaScale = 1.0f) {
+    auto channel = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return IM_COL32(channel(c.r), channel(c.g), channel(c.b), channel(c.a * alphaScale));
+}
+
+// A pie from the top, clockwise over `fill` of a turn, covering the rect [p0, p1]: the radial fill.
+void radialFan(ImDrawList* dl, ImVec2 p0, ImVec2 p1, float fill, ImVec2 uv0, ImVec2 uv1, ImU32 color) {
+    const int steps = std::max(2, static_cast<int>(std::ceil(fill * 180.0f)));
+    const ImVec2 c((p0.x + p1.x) * 0.5f, (p0.y + p1.y) * 0.5f);
+    const float hw = (p1.x - p0.x) * 0.5f, hh = (p1.y - p0.y) * 0.5f;
+    auto uvAt = [&](ImVec2 p) {
+        const float u = (p.x - p0.x) / std::max(1e-3f, p1.x - p0.x),
+                    v = (p.y - p0.y) / std::max(1e-3f, p1.y - p0.y);
+        return ImVec2(uv0.x + (uv1.x - uv0.x) * u, uv0.y + (uv1.y - uv0.y) * v);
+    };
+    dl->PrimReserve(steps * 3, steps + 2);
+    const ImDrawIdx base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+    dl->PrimWriteVtx(c, uvAt(c), color);
+    for (int i = 0; i <= steps; ++i) {
+        const float a = fill * 6.2831853f * static_cast<float>(i) / static_cast<float>(steps);
+        const float dx = std::sin(a), dy = -std::cos(a);
+        // The ray from the centre to the rect's edge.
+        const float t = std::min(std::abs(dx) > 1e-5f ? hw / std::abs(dx) : FLT_MAX,
+                                 std::abs(dy) > 1e-5f ? hh / std::abs(dy) : FLT_MAX);
+        const ImVec2 p(c.x + dx * t, c.y + dy * t);
+        dl->PrimWriteVtx(p, uvAt(p), color);
+    }
+    for (int i = 0; i < steps; ++i) {
+        dl->PrimWriteIdx(base);
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + 1 + i));
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + 2 + i));
+    }
+}
+
+}  // namespace
+
+UiPainterCreate UiPainter::create(const std::string& fontDir, const std::string& spritesDir,
+                                  std::function<void(const std::string&)> log) {
+    std::unique_ptr<UiPainter> p(new UiPainter());
+    p->spritesDir_ = spritesDir;
+    p->log_ = std::move(log);
+    for (const char* file : {"/DejaVuSans.ttf", "/DejaVuSans-Bold.ttf"})
+        if (!std::filesystem::exists(fontDir + file))
+            return {nullptr, "cannot find the font " + fontDir + file + " (package fonts-dejavu-core)"};
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImFontConfig config;
+    config.OversampleH = 1;  // big sizes need no oversampling, and the atlas stays small
+    config.OversampleV = 1;
+    for (float size : kFontSizes) {
+        ImFont* regular = io.Fonts->AddFontFromFileTTF((fontDir + "/DejaVuSans.ttf").c_str(), size, &config);
+        ImFont* bold =
+            io.Fonts->AddFontFromFileTTF((fontDir + "/DejaVuSans-Bold.ttf").c_str(), size, &config);
+        if (!regular || !bold) {
+            ImGui::DestroyContext();
+            return {nullptr, "cannot read the DejaVu fonts in " + fontDir + " (package fonts-dejavu-core)"};
+        }
+        p->regular_.push_back({size, regular});
+        p->bold_.push_back({size, bold});
+    }
+    if (!ImGui_ImplOpenGL3_Init("#version 300 es")) {
+        ImGui::DestroyContext();
+        return {nullptr, "cannot set up the UI drawing on this GL context"};
+    }
+    return {std::move(p), {}};
+}
+
+UiPainter::~UiPainter() {
+    for (auto& [name, s] : sprites_)
+        if (s.id) glDeleteTextures(1, &s.id);
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext();
+}
+
+ImFont* UiPainter::fontFor(bool bold, float pixels) const {
+    const auto& fonts = bold ? bold_ : regular_;
+    for (const auto& [size, font] : fonts)
+        if (size >= pixels * 0.95f) return font;
+    return fonts.back().second;
+}
+
+GLuint UiPainter::sprite(const std::string& name, float& aspect) {
+    auto it = sprites_.find(name);
+    if (it == sprites_.end()) {
+        Sprite s;
+        PngRead read = readPng(spritesDir_ + "/" + name + ".png");
+        if (!read.ok()) {
+            if (log_) log_("sprite \"" + name + "\": " + read.error + "; drawn as a plain panel");
+        } else {
+            glGenTextures(1, &s.id);
+            glBindTexture(GL_TEXTURE_2D, s.id);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, read.image.width(), read.image.height(), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, read.image.pixels().data());
+            glGenerateMipmap(GL_TEXTURE_2D);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            s.aspect =
+                static_cast<float>(read.image.width()) / static_cast<float>(std::max(1, read.image.height()));
+        }
+        it = sprites_.emplace(name, s).first;
+    }
+    aspect = it->second.aspect;
+    return it->second.id;
+}
+
+void UiPainter::paint(const std::vector<UiDrawItem>& items, const std::vector<std::string>& overlayLines,
+                      int width, int height) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1)));
+    io.DeltaTime = 1.0f / 60.0f;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+
+    for (const UiDrawItem& item : items) {
+        const ImVec2 p0(item.x, item.y);
+        const ImVec2 p1(item.x + item.width, item.y + item.height);
+        if (item.color.a <= 0.0f) continue;
+        if (item.kind == UiDrawItem::Kind::Image) {
+            const float fill = item.fillMethod == 0 ? 1.0f : std::clamp(item.fillAmount, 0.0f, 1.0f);
+            if (fill <= 0.0f) continue;
+            float aspect = 1;
+            const GLuint tex = item.sprite.empty() ? 0 : sprite(item.sprite, aspect);
+            const ImU32 col = toImColor(item.color);
+            ImVec2 q1 = p1;
+            ImVec2 uv1(1, 1);
+            if (item.fillMethod == 1) {
+                q1.x = p0.x + (p1.x - p0.x) * fill;
+                uv1.x = fill;
+            }
+            if (item.fillMethod == 2 && fill < 1.0f) {
+                if (tex) dl->PushTextureID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)));
+                radialFan(dl, p0, p1, fill, tex ? ImVec2(0, 0) : white, tex ? ImVec2(1, 1) : white, col);
+                if (tex) dl->PopTextureID();
+            } else if (tex) {
+                dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), p0, q1, ImVec2(0, 0),
+                             uv1, col);
+            } else {
+                dl->AddRectFilled(p0, q1, col);
+            }
+            continue;
+        }
+        if (item.text.empty()) continue;
+        const float size = std::max(1.0f, item.fontPixels);
+        ImFont* font = fontFor(item.bold, size);
+        const float wrap = std::max(1.0f, p1.x - p0.x);
+        // Lines wrapped to the rect, each aligned on its own; the block is centred vertically.
+        std::vector<std::pair<const char*, const char*>> lines;
+        const char* s = item.text.c_str();
+        const char* end = s + item.text.size();
+        while (s < end) {
+            const char* newline = std::find(s, end, '\n');
+            const char* lineEnd = font->CalcWordWrapPositionA(size / font->FontSize, s, newline, wrap);
+            if (lineEnd == s) lineEnd = std::min(newline, s + 1);
+            lines.push_back({s, lineEnd});
+            s = lineEnd;
+            while (s < end && (*s == ' ' || *s == '\n')) {
+                const bool nl = *s == '\n';
+                ++s;
+                if (nl) break;
+            }
+        }
+        const float lineHeight = size * 1.15f;
+        float y = (p0.y + p1.y) * 0.5f - lineHeight * static_cast<float>(lines.size()) * 0.5f +
+                  (lineHeight - size) * 0.5f;
+        const float shadow = std::max(1.0f, size * 0.06f);
+        for (const auto& [a, b] : lines) {
+            const float w = font->CalcTextSizeA(size, FLT_MAX, 0.0f, a, b).x;
+            float x = p0.x;
+            if (item.alignment == 1) x = (p0.x + p1.x - w) * 0.5f;
+            if (item.alignment == 2) x = p1.x - w;
+            dl->AddText(font, size, ImVec2(x + shadow, y + shadow),
+                        toImColor({0.05f, 0.07f, 0.1f, 1}, 0.6f * item.color.a), a, b);
+            dl->AddText(font, size, ImVec2(x, y), toImColor(item.color), a, b);
+            y += lineHeight;
+        }
+    }
+
+    if (!overlayLines.empty()) {
+        ImDrawList* fg = ImGui::GetForegroundDrawList();
+        ImFont* font = fontFor(false, 16);
+        float y = 6;
+        fg->AddRectFilled(ImVec2(4, 4), ImVec2(380, 8 + 18.0f * static_cast<float>(overlayLines.size())),
+                          IM_COL32(0, 0, 0, 150), 4);
+        for (const std::string& line : overlayLines) {
+            fg->AddText(font, 16, ImVec2(10, y), IM_COL32(255, 255, 255, 255), line.c_str());
+            y += 18;
+        }
+    }
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    // The font atlas lives on the GPU from the first frame on: its CPU copies can go.
+    if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) io.Fonts->ClearTexData();
+}
+
+}  // namespace binrun

@@ -1,0 +1,59 @@
+#pragma once
+// Draws the UI layer's widgets with Dear ImGui's draw lists (its font atlas and batching, none of its
+// windows) over the world, at the screen rectangles the UI layer laid out. Text is DejaVu Sans,
+// regular and bold, rasterised at a few sizes so that it stays sharp at any scale. Sprites
+// are read from assets/sprites on first use; a missing one is logged once and drawn as a plain panel.
+// Also draws the debug overlay (frame times) when asked. Needs the current GL context for its life;
+// one painter per process (it owns ImGui's context).
+
+#include <GLES3/gl3.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend/desktop/ui_draw_item.h"
+
+struct ImFont;
+
+namespace binrun {
+
+class UiPainter;
+
+struct UiPainterCreate {
+    std::unique_ptr<UiPainter> painter;
+    std::string error;
+};
+
+class UiPainter {
+  public:
+    // `fontDir` holds DejaVuSans.ttf and DejaVuSans-Bold.ttf; `spritesDir` the sprite PNGs.
+    static UiPainterCreate create(const std::string& fontDir, const std::string& spritesDir,
+                                  std::function<void(const std::string&)> log);
+    ~UiPainter();
+    UiPainter(const UiPainter&) = delete;
+    UiPainter& operator=(const UiPainter&) = delete;
+
+    // Draws the widgets, then `overlayLines` (top left, small) when not empty, into the current
+    // framebuffer of `width` x `height` pixels.
+    void paint(const std::vector<UiDrawItem>& items, const std::vector<std::string>& overlayLines, int width,
+               int height);
+
+  private:
+    UiPainter() = default;
+    GLuint sprite(const std::string& name, float& aspect);
+    ImFont* fontFor(bool bold, float pixels) const;
+
+    std::string spritesDir_;
+    std::function<void(const std::string&)> log_;
+    struct Sprite {
+        GLuint id = 0;
+        float aspect = 1;
+    };
+    std::map<std::string, Sprite> sprites_;                  // id 0: missing (logged once)
+    std::vector<std::pair<float, ImFont*>> regular_, bold_;  // by rasterised size
+};
+
+}  // namespace binrun

@@ -1,0 +1,74 @@
+#pragma once
+// MeshRenderer: draws a mesh with an array of materials at its object's transform.
+//
+//   {"type": "MeshRenderer", "mesh": "box", "materials": ["facade_mint", "roof"], "uvTile": [3, 3]}
+//
+// `mesh` names a mesh of the MeshLibrary ("box", "cylinder", "truck", ...); material i draws submesh i.
+// A "box" with two or more materials takes material 1 on its top and bottom faces (walls and roof).
+// A "box" or "plane" whose first material has a painted city texture (facades, asphalt, pavement,
+// grass, roof) is built at the object's size so that the picture repeats at its natural size (a window
+// every 3 m) instead of stretching once over each face; `uvTile` (metres, > 0) sets that size itself.
+// Materials are shared: `sharedMaterials()` are the library's own (changing one changes every renderer
+// that uses it); `materials()` gives this renderer its own copies on first use; `setMaterials` assigns.
+// `receiveShadows` is kept for the scenes: every surface receives the sun's shadow.
+
+#include <glm/vec2.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
+#include "platform/render/mesh.h"
+#include "platform/render/render_refs.h"
+#include "platform/render/renderer_materials.h"
+
+namespace binrun {
+
+template <>
+struct Codec<RendererMaterials> {
+    static json save(const RendererMaterials& m) {
+        return Codec<std::vector<MaterialHandle>>::save(m.drawn());
+    }
+    static std::string load(const json& v, RendererMaterials& out, LoadContext& ctx) {
+        std::vector<MaterialHandle> shared;
+        std::string error = Codec<std::vector<MaterialHandle>>::load(v, shared, ctx);
+        if (error.empty()) out.setSharedMaterials(std::move(shared));
+        return error;
+    }
+};
+
+class MeshRenderer : public Component {
+  public:
+    MeshRenderer() = default;
+    // A copy (instantiate) shares the original's materials as it drew them; its own copies come fresh.
+    MeshRenderer(const MeshRenderer& other);
+
+    std::string mesh;
+    bool castShadows = true;
+    bool receiveShadows = true;
+    glm::vec2 uvTile{0.0f};
+
+    const std::vector<MaterialHandle>& sharedMaterials() const { return slots_.sharedMaterials(); }
+    void setSharedMaterials(std::vector<MaterialHandle> shared) {
+        slots_.setSharedMaterials(std::move(shared));
+    }
+    const std::vector<MaterialHandle>& materials() { return slots_.materials(); }
+    void setMaterials(std::vector<MaterialHandle> own) { slots_.setMaterials(std::move(own)); }
+    // The first slot: this renderer's own instance, or the shared one. None when there is no slot.
+    MaterialHandle material();
+    MaterialHandle sharedMaterial() const;
+    const RendererMaterials& slots() const { return slots_; }
+
+    // The mesh `mesh` names (resolved again when the name changes); none when there is no such mesh.
+    MeshHandle meshHandle() const;
+
+    static void reflect(Reflect<MeshRenderer>& r);
+
+  private:
+    RendererMaterials slots_;
+    mutable std::string resolvedName_;
+    mutable bool resolvedRoof_ = false;
+    mutable MeshHandle resolved_;
+};
+
+}  // namespace binrun

@@ -1,0 +1,113 @@
+#include "platform/render/render_system.h"
+
+#include <cmath>
+#include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/engine.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+
+namespace binrun {
+
+RenderSystem::RenderSystem(std::string assetsDir) : materials_(std::move(assetsDir)) {}
+
+std::string RenderSystem::defaultAssetsDir() {
+    if (std::filesystem::exists("assets/materials.json")) return "assets";
+    return std::string(BINRUN_SOURCE_DIR) + "/assets";
+}
+
+RenderSystem& RenderSystem::of(Engine& engine) {
+    if (RenderSystem* r = engine.system<RenderSystem>()) return *r;
+    return engine.addSystem(std::make_unique<RenderSystem>(defaultAssetsDir()));
+}
+
+void RenderSystem::addDebugLine(glm::vec3 from, glm::vec3 to, glm::vec4 color) {
+    pendingDebugLines_.push_back({from, to, color});
+}
+void RenderSystem::addGizmoLine(glm::vec3 from, glm::vec3 to, glm::vec4 color) {
+    pendingGizmoLines_.push_back({from, to, color});
+}
+void RenderSystem::addGizmoCube(glm::vec3 center, glm::vec3 size, glm::vec4 color) {
+    pendingGizmoCubes_.push_back({center, size, color});
+}
+
+RenderSettings RenderSystem::frameSettings() const {
+    RenderSettings s = settings_;
+    // No sun's shadow switched on, or nothing to cast one (menus): no shadow map at all.
+    if (!sunShadows_ || scene_.items.empty()) s.shadows = false;
+    return s;
+}
+
+const RenderScene& RenderSystem::buildScene(Engine& engine) {
+    if (!problemLogged_) {
+        problemLogged_ = true;
+        if (const std::string& p = materials_.problem(); !p.empty()) engine.log().line(p);
+    }
+    // Lines and cubes survive a rebuild within the frame (a screenshot after the frame's drawing).
+    std::vector<LineSegment> debugLines = std::move(scene_.debugLines),
+                             gizmoLines = std::move(scene_.gizmoLines);
+    std::vector<GizmoCube> gizmoCubes = std::move(scene_.gizmoCubes);
+    scene_.clear();
+    scene_.debugLines = std::move(debugLines);
+    scene_.gizmoLines = std::move(gizmoLines);
+    scene_.gizmoCubes = std::move(gizmoCubes);
+
+    if (Camera* camera = Camera::main(); camera && camera->isActiveAndEnabled())
+        scene_.camera = camera->view();
+
+    scene_.sun = SunLight{};
+    sunShadows_ = true;
+    for (Light* light : engine.findObjectsOfType<Light>()) {
+        if (!light->enabled()) continue;
+        // Full daylight (white at intensity 1) is a little under 1 so that sun and sky add up to white.
+        constexpr float kDaylight = 0.74f;
+        scene_.sun.direction = light->gameObject().forward();
+        scene_.sun.color = glm::vec3(light->color.r, light->color.g, light->color.b) *
+                           std::max(0.0f, light->intensity) * kDaylight;
+        sunShadows_ = light->shadows;
+        break;
+    }
+
+    for (MeshRenderer* r : engine.findObjectsOfType<MeshRenderer>()) {
+        if (!r->enabled()) continue;
+        MeshHandle mesh = r->meshHandle();
+        if (!mesh || r->slots().drawn().empty()) continue;
+        GameObject& o = r->gameObject();
+        glm::mat4 model = o.localToWorld();
+        // The renderer's own tiling, else the one its first material's picture is painted for.
+        glm::vec2 tile = r->uvTile;
+        if (tile.x <= 0.0f || tile.y <= 0.0f) {
+            const MaterialHandle& first = r->slots().drawn().front();
+            tile = first && first->mainTexture ? first->mainTexture->tileMetres : glm::vec2(0.0f);
+        }
+        if (tile.x > 0.0f && tile.y > 0.0f) {
+            const glm::vec3 size = o.lossyScale();
+            if (std::abs(size.x * size.y * size.z) > 1e-9f || r->mesh == "plane") {
+                const glm::vec3 safe = glm::max(glm::abs(size), glm::vec3(1e-4f));
+                if (MeshHandle tiled = meshes_.tiled(r->mesh, size, tile, r->slots().drawn().size() >= 2)) {
+                    mesh = std::move(tiled);
+                    model = model * glm::scale(glm::mat4(1.0f), glm::vec3(1.0f) / safe);
+                }
+            }
+        }
+        scene_.draw(std::move(mesh), r->slots().drawn(), model, r->castShadows);
+    }
+    for (ParticleSystem* p : engine.findObjectsOfType<ParticleSystem>())
+        if (p->enabled() && p->isPlaying()) scene_.drawParticles(p->effect());
+    return scene_;
+}
+
+void RenderSystem::draw(Engine& engine) {
+    scene_.debugLines = std::move(pendingDebugLines_);
+    scene_.gizmoLines = std::move(pendingGizmoLines_);
+    scene_.gizmoCubes = std::move(pendingGizmoCubes_);
+    pendingDebugLines_.clear();
+    pendingGizmoLines_.clear();
+    pendingGizmoCubes_.clear();
+    if (drawing_) buildScene(engine);
+}
+
+}  // namespace binrun

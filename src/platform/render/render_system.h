@@ -1,0 +1,74 @@
+#pragma once
+// RenderSystem: the engine system that turns the scene's render components into a RenderScene.
+// It owns the mesh and material libraries, the quality settings and the debug view. In its draw hook
+// (after every onLateUpdate) it takes the frame's debug lines and gizmos and, when a window draws
+// (`setDrawing(true)`), fills the RenderScene from:
+//   - the Camera on the object tagged "MainCamera" (the previous view is kept when there is none),
+//   - the first active Light (the sun; its `shadows` switch turns the frame's shadows off),
+//   - every active, enabled MeshRenderer and ParticleSystem.
+// Headless runs skip the filling; `buildScene` fills it on demand (screenshots).
+
+#include <memory>
+#include <string>
+
+#include "platform/core/color.h"
+#include "platform/core/engine_system.h"
+#include "platform/render/material_library.h"
+#include "platform/render/mesh_library.h"
+#include "platform/render/render_scene.h"
+#include "platform/render/render_settings.h"
+
+namespace binrun {
+
+class RenderSystem : public EngineSystem {
+  public:
+    // `assetsDir` holds materials.json and sprites/.
+    explicit RenderSystem(std::string assetsDir);
+
+    // The engine's render system; one reading the repository's assets is added when it has none.
+    static RenderSystem& of(Engine& engine);
+    static std::string defaultAssetsDir();
+
+    MeshLibrary& meshes() { return meshes_; }
+    MaterialLibrary& materials() { return materials_; }
+    RenderSettings& settings() { return settings_; }
+    const RenderSettings& settings() const { return settings_; }
+
+    // The debug view (F3): debug lines and gizmos are drawn while it is on.
+    bool debugView() const { return settings_.showDebugLines; }
+    void setDebugView(bool on) { settings_.showDebugLines = settings_.showGizmos = on; }
+
+    void setDrawing(bool on) { drawing_ = on; }
+    bool drawing() const { return drawing_; }
+
+    // Fills the scene from the components now. The scene points into the renderers: draw it before
+    // the next frame.
+    const RenderScene& buildScene(Engine& engine);
+    const RenderScene& scene() const { return scene_; }
+    // The frame's settings: the quality settings with the sun's shadow switch applied.
+    RenderSettings frameSettings() const;
+
+    // Debug drawing for this frame (see debug.h): kept until the next frame's draw hook.
+    void addDebugLine(glm::vec3 from, glm::vec3 to, glm::vec4 color);
+    void addGizmoLine(glm::vec3 from, glm::vec3 to, glm::vec4 color);
+    void addGizmoCube(glm::vec3 center, glm::vec3 size, glm::vec4 color);
+    void setGizmoColor(const Color& c) { gizmoColor_ = c; }
+    const Color& gizmoColor() const { return gizmoColor_; }
+
+    void draw(Engine& engine) override;
+
+  private:
+    MeshLibrary meshes_;
+    MaterialLibrary materials_;
+    RenderSettings settings_;
+    RenderScene scene_;
+    bool drawing_ = false;
+    bool sunShadows_ = true;
+    bool problemLogged_ = false;
+    Color gizmoColor_{1, 1, 1, 1};
+    // Lines and cubes asked for since the last draw hook; the scene holds the last frame's.
+    std::vector<LineSegment> pendingDebugLines_, pendingGizmoLines_;
+    std::vector<GizmoCube> pendingGizmoCubes_;
+};
+
+}  // namespace binrun

@@ -1,0 +1,86 @@
+// The game drawn through its components, offscreen (SDL's offscreen driver, Mesa's llvmpipe): the
+// committed city seen from a street, through the console's camera and screenshot commands. Skipped
+// where no GLES 3.0 context can be made. The picture is saved beside the test program for a look.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "app/console.h"
+#include "app/game_app.h"
+#include "platform/core/scene_file.h"
+#include "platform/render/png_file.h"
+
+namespace binrun {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path besideTestProgram(const std::string& name) {
+    std::error_code ec;
+    const auto exe = fs::read_symlink("/proc/self/exe", ec);
+    return (ec ? fs::temp_directory_path() : exe.parent_path()) / name;
+}
+
+std::size_t distinctColours(const PixelImage& img) {
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < img.height(); y += 3)
+        for (int x = 0; x < img.width(); x += 3) {
+            const Rgba8 p = img.at(x, y);
+            colours.insert((p.r >> 3) << 10 | (p.g >> 3) << 5 | (p.b >> 3));
+        }
+    return colours.size();
+}
+
+TEST(RenderGame, CityIsDrawnFromItsSceneComponents) {
+    const std::string cityFile = std::string(BINRUN_SOURCE_DIR) + "/scenes/city/city_content.json";
+    if (!fs::exists(cityFile)) GTEST_SKIP() << "no city in this checkout";
+    AppOptions o;
+    o.memoryStore = true;
+    o.logToStderr = false;
+    GameApp app(o);
+    Engine& e = app.engine();
+    // Drawn as it stands: components of layers not in this build yet (physics, game rules) are left out.
+    json doc;
+    ASSERT_EQ(SceneFile::read(cityFile, doc), "");
+    std::function<void(json&)> keepKnown = [&](json& object) {
+        if (object.contains("components")) {
+            json kept = json::array();
+            for (json& c : object["components"])
+                if (app.registry().find(c["type"].get<std::string>())) kept.push_back(c);
+            object["components"] = kept;
+        }
+        if (object.contains("children"))
+            for (json& child : object["children"]) keepKnown(child);
+    };
+    for (json& object : doc["objects"]) keepKnown(object);
+    SceneBuild city = SceneFile::build(e, doc, cityFile);
+    ASSERT_EQ(city.error, "");
+    for (GameObject* root : city.roots) e.enterScene(root);
+    app.frame();
+
+    Console console(app);
+    const fs::path shot = besideTestProgram("city_street.png");
+    ASSERT_FALSE(console.run("camera -204 7 -80 -213 1 -40").contains("error"));
+    const json answer = console.run("screenshot " + shot.string() + " 640 360");
+    if (answer.contains("error") && answer["error"].get<std::string>().find("offscreen") != std::string::npos)
+        GTEST_SKIP() << answer["error"];
+    ASSERT_FALSE(answer.contains("error")) << answer.dump();
+    PngRead read = readPng(shot.string());
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.image.width(), 640);
+    EXPECT_GT(distinctColours(read.image), 150u) << "a street of pastel buildings, not a flat sky";
+    // The lower half is street and pavement, not sky or fog.
+    const Rgba8 sky = read.image.at(320, 5);
+    int unlikeSky = 0;
+    for (int x = 0; x < 640; x += 8) {
+        const Rgba8 p = read.image.at(x, 300);
+        unlikeSky += std::abs(p.r - sky.r) + std::abs(p.g - sky.g) + std::abs(p.b - sky.b) > 60;
+    }
+    EXPECT_GT(unlikeSky, 40);
+}
+
+}  // namespace
+}  // namespace binrun
