@@ -1,3 +1,10 @@
 #include "app/component_registry.h"
+#include "effects/enemySettingScript.h"
+#include "effects/mask_placement.h"
+#include "effects/rotate_script.h"
 
-void registerEffectTypes(binrun::Registry&) {}
+void registerEffectTypes(binrun::Registry& r) {
+    r.add<rotate_script>("rotate_script");
+    r.add<mask_placement>("mask_placement");
+    r.add<enemySettingScript>("enemySettingScript");
+}

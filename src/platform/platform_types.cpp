@@ -1,5 +1,7 @@
 #include "app/component_registry.h"
+#include "platform/anim/animator.h"
 #include "platform/audio/audio_types.h"
+#include "platform/path/road_graph.h"
 #include "platform/physics/physics_types.h"
 #include "platform/render/render_types.h"
 #include "platform/ui/ui_types.h"
@@ -11,4 +13,6 @@ void registerPlatformTypes(binrun::Registry& r) {
     binrun::registerPhysicsTypes(r);
     binrun::registerVehicleKitTypes(r);
     binrun::registerRenderTypes(r);
+    binrun::registerAnimTypes(r);
+    binrun::registerPathTypes(r);
 }

@@ -1,0 +1,166 @@
+#include "platform/path/road_graph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <map>
+#include <queue>
+
+namespace binrun {
+
+std::string RoadGraph::check() const {
+    const int n = static_cast<int>(nodes.size());
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const RoadEdge& e = edges[i];
+        if (e.a < 0 || e.a >= n || e.b < 0 || e.b >= n)
+            return "edge " + std::to_string(i) + " [" + std::to_string(e.a) + ", " + std::to_string(e.b) +
+                   "] names a node that does not exist (" + std::to_string(n) + " nodes)";
+        if (e.a == e.b)
+            return "edge " + std::to_string(i) + " joins node " + std::to_string(e.a) + " with itself";
+    }
+    return "";
+}
+
+void RoadGraph::buildAdjacency() const {
+    if (built_ && builtNodes_ == nodes.size() && builtEdges_ == edges.size()) return;
+    built_ = true;
+    builtNodes_ = nodes.size();
+    builtEdges_ = edges.size();
+    valid_ = check().empty();
+    adjacency_.assign(nodes.size(), {});
+    if (!valid_) return;
+    for (const RoadEdge& e : edges) {
+        adjacency_[e.a].push_back(e.b);
+        adjacency_[e.b].push_back(e.a);
+    }
+}
+
+const std::vector<int>& RoadGraph::neighbours(int node) const {
+    static const std::vector<int> none;
+    buildAdjacency();
+    if (!valid_ || node < 0 || node >= static_cast<int>(adjacency_.size())) return none;
+    return adjacency_[node];
+}
+
+int RoadGraph::nearestNode(const glm::vec3& p) const {
+    buildAdjacency();
+    if (!valid_) return -1;
+    int best = -1;
+    float bestD = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const float d = glm::distance(nodes[i], p);
+        if (best < 0 || d < bestD) best = static_cast<int>(i), bestD = d;
+    }
+    return best;
+}
+
+RoadSpot RoadGraph::nearestEdge(const glm::vec3& p) const {
+    RoadSpot best;
+    buildAdjacency();
+    if (!valid_) return best;
+    const glm::vec3 q(p.x, 0, p.z);
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const glm::vec3 a = nodes[edges[i].a], b = nodes[edges[i].b];
+        const glm::vec3 a0(a.x, 0, a.z), ab(b.x - a.x, 0, b.z - a.z);
+        const float len2 = glm::dot(ab, ab);
+        const float t = len2 > 0 ? std::clamp(glm::dot(q - a0, ab) / len2, 0.0f, 1.0f) : 0.0f;
+        const float d = glm::distance(q, a0 + ab * t);
+        if (d < best.distance) best = {static_cast<int>(i), a + (b - a) * t, t, d};
+    }
+    return best;
+}
+
+std::vector<int> RoadGraph::findPath(int from, int to) const {
+    buildAdjacency();
+    const int n = static_cast<int>(nodes.size());
+    if (!valid_ || from < 0 || to < 0 || from >= n || to >= n) return {};
+    std::vector<float> g(n, INFINITY);
+    std::vector<int> came(n, -1);
+    using Item = std::pair<float, int>;  // f = g + straight-line distance to the goal
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+    g[from] = 0;
+    open.push({glm::distance(nodes[from], nodes[to]), from});
+    while (!open.empty()) {
+        auto [f, u] = open.top();
+        open.pop();
+        if (u == to) break;
+        if (f > g[u] + glm::distance(nodes[u], nodes[to]) + 1e-3f) continue;  // stale entry
+        for (int v : adjacency_[u]) {
+            const float cost = g[u] + glm::distance(nodes[u], nodes[v]);
+            if (cost < g[v]) {
+                g[v] = cost;
+                came[v] = u;
+                open.push({cost + glm::distance(nodes[v], nodes[to]), v});
+            }
+        }
+    }
+    if (from != to && came[to] < 0) return {};
+    std::vector<int> path{to};
+    while (path.back() != from) path.push_back(came[path.back()]);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+std::vector<RoadLeg> RoadGraph::findRoute(RoadLeg start, RoadLeg goal, float turnPenalty) const {
+    buildAdjacency();
+    const int n = static_cast<int>(nodes.size());
+    auto okLeg = [&](RoadLeg l) {
+        if (l.from < 0 || l.to < 0 || l.from >= n || l.to >= n) return false;
+        const auto& adj = adjacency_[l.from];
+        return std::find(adj.begin(), adj.end(), l.to) != adj.end();
+    };
+    if (!valid_ || !okLeg(start) || !okLeg(goal)) return {};
+    if (start == goal) return {start};
+    // States are legs, keyed by from * n + to. The heuristic is the straight line from the end of a
+    // leg to the start of the goal leg (never more than the true remaining cost).
+    auto key = [n](RoadLeg l) { return static_cast<long long>(l.from) * n + l.to; };
+    auto h = [&](RoadLeg l) { return l == goal ? 0.0f : glm::distance(nodes[l.to], nodes[goal.from]); };
+    std::map<long long, float> g;
+    std::map<long long, RoadLeg> came;
+    using Item = std::pair<float, long long>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+    g[key(start)] = 0;
+    open.push({h(start), key(start)});
+    auto legOf = [n](long long k) { return RoadLeg{static_cast<int>(k / n), static_cast<int>(k % n)}; };
+    bool found = false;
+    while (!open.empty()) {
+        auto [f, k] = open.top();
+        open.pop();
+        const RoadLeg u = legOf(k);
+        const float gu = g[k];
+        if (f > gu + h(u) + 1e-3f) continue;
+        if (u == goal) {
+            found = true;
+            break;
+        }
+        const auto& outs = adjacency_[u.to];
+        const glm::vec3 inDir = glm::normalize(nodes[u.to] - nodes[u.from]);
+        for (int w : outs) {
+            if (w == u.from && outs.size() > 1) continue;  // no turning back where there is a way on
+            const RoadLeg v{u.to, w};
+            const glm::vec3 outDir = glm::normalize(nodes[w] - nodes[u.to]);
+            const float turn = std::acos(std::clamp(glm::dot(inDir, outDir), -1.0f, 1.0f));
+            // The cost of a leg is paid on entering it: its length, plus the turn into it.
+            const float cost =
+                gu + glm::distance(nodes[u.to], nodes[w]) * (v == goal ? 0.0f : 1.0f) + turnPenalty * turn;
+            const long long kv = key(v);
+            auto it = g.find(kv);
+            if (it == g.end() || cost < it->second) {
+                g[kv] = cost;
+                came[kv] = u;
+                open.push({cost + h(v), kv});
+            }
+        }
+    }
+    if (!found) return {};
+    std::vector<RoadLeg> route{goal};
+    while (!(route.back() == start)) route.push_back(came[key(route.back())]);
+    std::reverse(route.begin(), route.end());
+    return route;
+}
+
+void registerPathTypes(Registry& r) {
+    r.add<RoadGraph>("RoadGraph");
+}
+
+}  // namespace binrun

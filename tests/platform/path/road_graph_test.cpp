@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "platform/path/road_graph.h"
+#include "support/test_world.h"
+
+using namespace binrun;
+
+namespace {
+
+// A 3 x 3 grid of nodes 60 m apart, numbered row by row (x across, z down the rows):
+//   0 - 1 - 2
+//   |   |   |
+//   3 - 4 - 5
+//   |   |   |
+//   6 - 7 - 8
+RoadGraph grid() {
+    RoadGraph g;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) g.nodes.push_back({c * 60.0f, 0, r * 60.0f});
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            if (c < 2) g.edges.push_back({r * 3 + c, r * 3 + c + 1});
+            if (r < 2) g.edges.push_back({r * 3 + c, (r + 1) * 3 + c});
+        }
+    return g;
+}
+
+float pathLength(const RoadGraph& g, const std::vector<int>& p) {
+    float len = 0;
+    for (size_t i = 1; i < p.size(); ++i) len += glm::distance(g.nodes[p[i - 1]], g.nodes[p[i]]);
+    return len;
+}
+
+TEST(RoadGraphTest, ShortestPathsOnAGrid) {
+    RoadGraph g = grid();
+    EXPECT_EQ(g.findPath(4, 4), std::vector<int>{4});
+    EXPECT_EQ(g.findPath(0, 2), (std::vector<int>{0, 1, 2}));
+    EXPECT_FLOAT_EQ(pathLength(g, g.findPath(0, 8)), 240.0f);
+    g.edges.erase(g.edges.begin() + 1);  // cut 0-3: from 0 down to 6 goes round through 1
+    EXPECT_FLOAT_EQ(pathLength(g, g.findPath(0, 6)), 240.0f);
+    EXPECT_EQ(g.findPath(0, 6)[1], 1);
+    g.nodes.push_back({500, 0, 500});  // an island
+    EXPECT_TRUE(g.findPath(0, 9).empty());
+    EXPECT_TRUE(g.findPath(0, 42).empty());
+}
+
+TEST(RoadGraphTest, RoutesNeverTurnBackInTheMiddleOfTheCity) {
+    RoadGraph g = grid();
+    // On 3 -> 4 heading east, to drive 4 -> 3 (back west) the truck must go round a block.
+    auto route = g.findRoute({3, 4}, {4, 3});
+    ASSERT_FALSE(route.empty());
+    EXPECT_EQ(route.front(), (RoadLeg{3, 4}));
+    EXPECT_EQ(route.back(), (RoadLeg{4, 3}));
+    for (size_t i = 1; i < route.size(); ++i) {
+        EXPECT_EQ(route[i].from, route[i - 1].to) << "legs join up";
+        EXPECT_NE(route[i].to, route[i - 1].from) << "no turning back at node " << route[i].from;
+    }
+    EXPECT_GE(route.size(), 5u);  // 3-4, 4-x, round the block, x-4, 4-3 at the least
+    // At a dead end turning back is the only way on.
+    RoadGraph line;
+    line.nodes = {{0, 0, 0}, {60, 0, 0}, {120, 0, 0}};
+    line.edges = {{0, 1}, {1, 2}};
+    EXPECT_EQ(line.findRoute({0, 1}, {1, 0}), (std::vector<RoadLeg>{{0, 1}, {1, 2}, {2, 1}, {1, 0}}));
+    EXPECT_EQ(line.findRoute({0, 1}, {0, 1}), (std::vector<RoadLeg>{{0, 1}}));
+    EXPECT_TRUE(line.findRoute({0, 2}, {0, 1}).empty()) << "not a leg of the graph";
+}
+
+TEST(RoadGraphTest, NearestEdgeAndNode) {
+    RoadGraph g = grid();
+    RoadSpot s = g.nearestEdge({30, 5, 3});
+    EXPECT_EQ(g.edges[s.edge].a, 0);
+    EXPECT_EQ(g.edges[s.edge].b, 1);
+    EXPECT_NEAR(s.along, 0.5f, 1e-5f);
+    EXPECT_NEAR(s.distance, 3.0f, 1e-5f) << "height is ignored";
+    EXPECT_EQ(g.nearestNode({110, 0, 70}), 5);
+}
+
+TEST(RoadGraphTest, BadEdgesAreNamedAndTheGraphFindsNothing) {
+    RoadGraph g = grid();
+    g.edges.push_back({2, 9});
+    EXPECT_EQ(g.check(), "edge 12 [2, 9] names a node that does not exist (9 nodes)");
+    EXPECT_TRUE(g.findPath(0, 2).empty());
+    EXPECT_EQ(g.nearestNode({0, 0, 0}), -1);
+    g.edges.back() = {3, 3};
+    EXPECT_EQ(g.check(), "edge 12 joins node 3 with itself");
+
+    test::TestWorld w([](Registry& r) { registerPathTypes(r); });
+    const std::string err = w.loadScene(
+        R"({"objects": [{"name": "RoadGraph", "components": [{"type": "RoadGraph", "nodes": [[0,0,0]],
+            "edges": [[0, 1, 2]]}]}]})");
+    EXPECT_NE(err.find("expected an edge [a, b] of two node numbers"), std::string::npos) << err;
+    EXPECT_NE(err.find("edges"), std::string::npos) << err;
+}
+
+}  // namespace
