@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "app/console.h"
 #include "app/game_app.h"
@@ -16,7 +16,8 @@ namespace {
 struct ConsoleTest : ::testing::Test {
     static std::string makeScenes() {
         // One folder per process: ctest runs these tests side by side.
-        const auto dir = std::filesystem::temp_directory_path() / ("binrun_console_test_" + std::to_string(getpid()));
+        const auto dir =
+            std::filesystem::temp_directory_path() / ("binrun_console_test_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "build.json") << R"({"scenes": ["0_a.json", "1_b.json"]})";
         std::ofstream(dir / "0_a.json")

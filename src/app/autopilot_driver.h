@@ -1,0 +1,104 @@
+#pragma once
+// AutopilotDriver: the autopilot's driving mind, free of any scene. Given the road graph, a target
+// point on a lane and, every physics step, where the truck is and how fast it goes, it answers with
+// the controls a player would hold: throttle, steering and brake.
+//
+// It plans a route on the graph (never turning round mid-street), follows it on the right-hand lane
+// by pure pursuit, slows for the turns ahead and for the stop, and stands on the brake at the
+// target. When it makes no progress for `stuckSeconds` of game time it reverses for a while and
+// plans again, and says so through `log`.
+
+#include <functional>
+#include <glm/vec3.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/path/road_graph.h"
+
+namespace binrun {
+
+struct DriveControls {
+    float throttle = 0;  // -1..1
+    float steer = 0;     // -1..1, positive to the right
+    float brake = 0;     // 0..1
+};
+
+struct TruckState {
+    glm::vec3 position{0};
+    glm::vec3 forward{0, 0, 1};
+    float speedKmh = 0;  // signed: negative when reversing
+};
+
+class AutopilotDriver {
+  public:
+    struct Settings {
+        float laneOffset = 3.0f;    // metres from the road's centre line to the right lane's centre
+        float cruiseKmh = 60.0f;    // on straight streets
+        float cornerKmh = 18.0f;    // through a right-angle turn
+        float approachKmh = 14.0f;  // the last metres before the stop
+        float comfortDecel = 2.5f;  // m/s² planned for slowing down
+        float stopRadius = 0.8f;    // metres from the target at which it brakes to a stop
+        float wheelbase = 5.0f;     // metres between the axles
+        float maxSteerRadians = 0.61f;
+        float stuckSeconds = 20.0f;  // no progress for this long: reverse and plan again
+        float reverseSeconds = 3.0f;
+        float offRouteMetres = 9.0f;  // this far from the planned line: plan again
+    };
+
+    AutopilotDriver() = default;
+    explicit AutopilotDriver(Settings s) : settings_(s) {}
+
+    void setGraph(const RoadGraph* graph) {
+        graph_ = graph;
+        planned_ = false;
+    }
+    // A new target (or none): plans again when it moved more than a metre.
+    void setTarget(const glm::vec3& point);
+    void clearTarget();
+    bool hasTarget() const { return hasTarget_; }
+
+    // One physics step of `dt` game seconds. `held` says the truck is held still by the game (a pickup
+    // or drop is running): the driver waits and the stuck timer stands.
+    DriveControls step(const TruckState& truck, float dt, bool held = false);
+
+    // The line it follows, from the truck to the target (for the console and tests).
+    const std::vector<glm::vec3>& line() const { return line_; }
+    float remainingMetres() const { return remaining_; }
+    int plans() const { return plans_; }
+    int stuckCount() const { return stuck_; }
+    bool arrived() const { return arrived_; }
+
+    std::function<void(const std::string&)> log;
+
+  private:
+    void plan(const TruckState& truck);
+    std::vector<RoadLeg> route(const TruckState& truck, const glm::vec3& target) const;
+    void buildLine(const TruckState& truck, const std::vector<RoadLeg>& legs);
+    glm::vec3 laneRight(const RoadLeg& leg) const;
+    // Advances the progress along the line and returns the distance from the truck to it.
+    float track(const glm::vec3& p);
+    glm::vec3 pointAhead(float metres) const;
+    float allowedSpeed() const;  // m/s, from the turns ahead and the stop
+
+    Settings settings_;
+    const RoadGraph* graph_ = nullptr;
+    bool hasTarget_ = false;
+    glm::vec3 target_{0};
+    bool planned_ = false;
+    std::vector<glm::vec3> line_;
+    std::vector<float> lineAt_;  // distance along the line to each point
+    int segment_ = 0;            // the segment the truck is on
+    float along_ = 0;            // metres along the line where the truck is
+    float remaining_ = 0;
+    int plans_ = 0;
+    int stuck_ = 0;
+    bool arrived_ = false;
+
+    float best_ = 1e30f;  // the least remaining distance since the last progress
+    float sinceProgress_ = 0;
+    float reversing_ = 0;  // seconds of reversing left
+    float reverseSteer_ = 0;
+    float lastSteer_ = 0;
+};
+
+}  // namespace binrun
