@@ -1,30 +1,19 @@
 #include "garbage_run/checkpoints_game.h"
 
 #include "garbage_run/lookAtScript.h"
+#include "level_run/timeController.h"
 #include "platform/core/engine.h"
 #include "progress/playerPrefz.h"
 
 namespace {
 
-// The countdown and the truck bridge belong to other layers; the run calls them by their
-// registered names, as scene events do, so it needs nothing of their code. The countdown keeps
-// its first instance, the bridge its last. A missing one is a missing reference: the step stops.
-void callSingleton(const char* typeName, bool lastWins, const char* operation, const binrun::json& arg) {
-    const auto found = binrun::engine().componentsOfType(typeName);
-    if (found.empty()) throw binrun::MissingReference(typeName);
-    binrun::Component* target = lastWins ? found.back() : found.front();
-    const auto result = binrun::engine().call(*target, operation, arg);
-    if (!result.error.empty()) throw std::runtime_error(result.error);
-}
-
-void startTimerLevel(int seconds) {
-    callSingleton("timeController", false, "startTimerLevel", seconds);
-}
-void addTime(int seconds) {
-    callSingleton("timeController", false, "addTime", seconds);
-}
+// The truck bridge belongs to the vehicle layer; the run calls it by its registered name, as scene
+// events do. The last created bridge wins. A missing one is a missing reference: the step stops.
 void carActive(bool active) {
-    callSingleton("controller_kit_dmk", true, "carActive", active);
+    const auto found = binrun::engine().componentsOfType("controller_kit_dmk");
+    if (found.empty()) throw binrun::MissingReference("controller_kit_dmk");
+    const auto result = binrun::engine().call(*found.back(), "carActive", active);
+    if (!result.error.empty()) throw std::runtime_error(result.error);
 }
 
 std::string cashLabel() {
@@ -54,9 +43,9 @@ binrun::Sequence checkpoints_game::startRun() {
 
 void checkpoints_game::setTime() {
     if (mode == 1)
-        startTimerLevel(180);
+        timeController::instance->startTimerLevel(180);
     else if (mode == 2)
-        startTimerLevel(220);
+        timeController::instance->startTimerLevel(220);
 }
 
 void checkpoints_game::getPrimaryPoints() {
@@ -162,7 +151,7 @@ void checkpoints_game::addCash(int maxValue) {
 }
 
 void checkpoints_game::extraTimeFunc() {
-    addTime(engine().random().range(9, 14));
+    timeController::instance->addTime(engine().random().range(9, 14));
     ExtraTimeText->setActive(true);
     invoke("extraTimeFalse", 2.5f);
 }

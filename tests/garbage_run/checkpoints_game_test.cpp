@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <glm/geometric.hpp>
 #include <set>
 
@@ -7,6 +9,7 @@
 #include "garbage_run/lookAtScript.h"
 #include "garbage_run/playerTriggersCar.h"
 #include "garbage_run/run_stubs.h"
+#include "level_run/timeController.h"
 #include "platform/ui/ui_types.h"
 #include "progress/playerPrefz.h"
 #include "progress/statics_.h"
@@ -23,7 +26,7 @@ void registerTypes(Registry& r) {
     r.add<checkpoints_game>("checkpoints_game");
     r.add<playerTriggersCar>("playerTriggersCar");
     r.add<lookAtScript>("lookAtScript");
-    r.add<CountdownStub>("timeController");
+    r.add<timeController>("timeController");
     r.add<BridgeStub>("controller_kit_dmk");
 }
 
@@ -39,7 +42,8 @@ std::string runScene(int bins) {
         {"name": "Arrow", "children": [
             {"name": "Pointer", "components": [{"type": "lookAtScript", "target": "/Zone1"}]}]},
         {"name": "AnimTruck", "active": false},
-        {"name": "Timer", "components": [{"type": "timeController"}]},
+        {"name": "TimerUI", "active": false},
+        {"name": "Timer", "components": [{"type": "timeController", "timerUI": "/TimerUI"}]},
         {"name": "Bridge", "components": [{"type": "controller_kit_dmk"}]},
         {"name": "Run", "components": [{"type": "checkpoints_game", "checkPoint1": "/Zone1",
             "checkPoint2": "/Zone2", "scoreText": "/Score", "cashText": "/Cash",
@@ -60,6 +64,7 @@ struct GarbageRunTest : ::testing::Test {
     void SetUp() override {
         statics_::resetForNewLaunch();
         checkpoints_game::resetStatics();
+        timeController::resetStatics();
     }
     // Loads a run of game type `mode` with a balance of `cash` and lets the start sequence finish.
     void start(int mode, int bins = 40, int cash = 120) {
@@ -68,7 +73,6 @@ struct GarbageRunTest : ::testing::Test {
         ASSERT_EQ(w.loadScene(runScene(bins)), "");
         w.seconds(0.35);
         run = w.engine->find("Run")->getComponent<checkpoints_game>();
-        timer = w.engine->find("Timer")->getComponent<CountdownStub>();
         bridge = w.engine->find("Bridge")->getComponent<BridgeStub>();
     }
     GameObject* obj(const char* path) { return w.engine->findByPath(path); }
@@ -88,9 +92,18 @@ struct GarbageRunTest : ::testing::Test {
         }
     }
 
+    // The drop (inTrigger with state 2) and the whole seconds it added to the countdown.
+    void dropAndMeasure(int& added, const std::function<void()>& duringDrop = {}) {
+        const float t0 = timeController::time;
+        const double g0 = w.engine->time().time;
+        run->inTrigger();
+        if (duringDrop) duringDrop();
+        w.seconds(2.55);
+        added = static_cast<int>(std::lround(timeController::time - t0 + (w.engine->time().time - g0)));
+    }
+
     TestWorld w{registerTypes};
     checkpoints_game* run = nullptr;
-    CountdownStub* timer = nullptr;
     BridgeStub* bridge = nullptr;
 };
 
@@ -100,13 +113,17 @@ TEST_F(GarbageRunTest, CreationAndStartByGameType) {
         std::vector<int> countdown;
     };
     for (Case c : {Case{1, {180}}, Case{2, {220}}, Case{3, {}}}) {
+        timeController::resetStatics();
         SetUp();
         start(c.mode);
         EXPECT_EQ(checkpoints_game::mode, c.mode);
         EXPECT_EQ(checkpoints_game::state, 1);
         EXPECT_EQ(checkpoints_game::instance.get(), run);
         EXPECT_EQ(text("/Cash"), "120$");
-        EXPECT_EQ(timer->started, c.countdown) << "mode " << c.mode;
+        const bool runs = !c.countdown.empty();
+        EXPECT_EQ(timeController::instance->running(), runs) << "mode " << c.mode;
+        // The countdown started 0.35 s ago, in the first frame.
+        EXPECT_NEAR(timeController::time, runs ? c.countdown[0] - 0.35f : 100.0f, 0.05f) << "mode " << c.mode;
         EXPECT_FALSE(obj("/Zone2")->activeSelf());
         ASSERT_EQ(run->bins().size(), 40u);
         EXPECT_EQ(activeBins(), 1) << "only the drawn bin is shown";
@@ -126,6 +143,7 @@ TEST_F(GarbageRunTest, PickupSequenceInGameTypeOne) {
     start(1);
     const int first = run->currentBinIndex();
     run->inTrigger();
+    const float before = timeController::time;
     // Picking up: truck held, bin, zone and arrow hidden, animation on, score counted at once.
     EXPECT_EQ(bridge->calls, std::vector<bool>{false});
     EXPECT_EQ(run->score, 1);
@@ -149,7 +167,7 @@ TEST_F(GarbageRunTest, PickupSequenceInGameTypeOne) {
     EXPECT_LE(cash, 120 + 49);
     EXPECT_EQ(text("/Cash"), std::to_string(cash) + "$");
     EXPECT_EQ(bridge->calls, (std::vector<bool>{false, true}));
-    EXPECT_TRUE(timer->added.empty());
+    EXPECT_NEAR(timeController::time, before - 4.05f, 0.05f) << "no time added";
     EXPECT_EQ(checkpoints_game::state, 1);
 }
 
@@ -167,19 +185,19 @@ TEST_F(GarbageRunTest, PickupThenDropInGameTypeTwo) {
     EXPECT_EQ(pointer->target.get(), obj("/Zone2"));
     EXPECT_FALSE(bridge->held());
 
-    run->inTrigger();  // state 2: the drop
-    EXPECT_TRUE(bridge->held());
-    EXPECT_FALSE(obj("/Zone2")->activeSelf());
-    EXPECT_FALSE(obj("/Arrow")->activeSelf());
-    w.seconds(2.55);
+    int added = 0;
+    dropAndMeasure(added, [&] {
+        EXPECT_TRUE(bridge->held());
+        EXPECT_FALSE(obj("/Zone2")->activeSelf());
+        EXPECT_FALSE(obj("/Arrow")->activeSelf());
+    });
     EXPECT_EQ(checkpoints_game::state, 1);
     EXPECT_EQ(run->score, 1) << "the drop does not count again";
     EXPECT_EQ(text("/Score"), "1");
     EXPECT_GE(playerPrefz::getCash(), 120 + 20);
     EXPECT_LE(playerPrefz::getCash(), 120 + 99);
-    ASSERT_EQ(timer->added.size(), 1u);
-    EXPECT_GE(timer->added[0], 9);
-    EXPECT_LE(timer->added[0], 13);
+    EXPECT_GE(added, 9);
+    EXPECT_LE(added, 13);
     EXPECT_TRUE(obj("/ExtraTime")->activeSelf());
     EXPECT_TRUE(obj("/Zone1")->activeSelf());
     EXPECT_EQ(pointer->target.get(), obj("/Zone1"));
@@ -193,8 +211,13 @@ TEST_F(GarbageRunTest, PickupThenDropInGameTypeTwo) {
 TEST_F(GarbageRunTest, RewardsAndExtraTimeCoverTheirWholeRanges) {
     start(2);
     std::set<int> extra;
-    for (int i = 0; i < 60; ++i) pickUp();
-    for (int s : timer->added) extra.insert(s);
+    for (int i = 0; i < 60; ++i) {
+        run->inTrigger();
+        w.seconds(4.05);
+        int added = 0;
+        dropAndMeasure(added);
+        extra.insert(added);
+    }
     EXPECT_EQ(extra, (std::set<int>{9, 10, 11, 12, 13}));
 }
 
