@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <glm/geometric.hpp>
 
 namespace binrun {
@@ -32,12 +33,15 @@ void AutopilotDriver::setTarget(const glm::vec3& point) {
     hasTarget_ = true;
     planned_ = false;
     arrived_ = false;
+    turnedForTarget_ = false;
+    turnPhase_ = 0;  // a turn round for the old target is no use
     sinceProgress_ = 0;
     best_ = 1e30f;
 }
 
 void AutopilotDriver::clearTarget() {
     hasTarget_ = false;
+    turnPhase_ = 0;
     planned_ = false;
     arrived_ = false;
 }
@@ -46,22 +50,29 @@ glm::vec3 AutopilotDriver::laneRight(const RoadLeg& leg) const {
     return rightOf(flatDirection(graph_->nodes[leg.from], graph_->nodes[leg.to]));
 }
 
-std::vector<RoadLeg> AutopilotDriver::route(const TruckState& truck, const glm::vec3& target) const {
+float AutopilotDriver::routeLength(const std::vector<RoadLeg>& legs) const {
+    if (legs.empty()) return 1e30f;
+    float length = 0;
+    for (const RoadLeg& l : legs) length += glm::distance(graph_->nodes[l.from], graph_->nodes[l.to]);
+    return length;
+}
+
+std::vector<RoadLeg> AutopilotDriver::route(const TruckState& truck, const glm::vec3& heading) const {
+    const glm::vec3& target = target_;
     if (!graph_ || graph_->edges.empty() || !graph_->check().empty()) return {};
     const auto& nodes = graph_->nodes;
     const RoadSpot here = graph_->nearestEdge(truck.position);
     const RoadSpot there = graph_->nearestEdge(target);
     const RoadEdge& he = graph_->edges[here.edge];
     const RoadEdge& te = graph_->edges[there.edge];
-    const RoadLeg start = glm::dot(flat(truck.forward), flat(nodes[he.b] - nodes[he.a])) >= 0
-                              ? RoadLeg{he.a, he.b}
-                              : RoadLeg{he.b, he.a};
+    const RoadLeg start = glm::dot(flat(heading), flat(nodes[he.b] - nodes[he.a])) >= 0 ? RoadLeg{he.a, he.b}
+                                                                                        : RoadLeg{he.b, he.a};
     // The target's lane: the side of the street it stands on gives the way to drive past it.
     const glm::vec3 side = flat(target - there.point);
     const RoadLeg goal = glm::dot(side, rightOf(flatDirection(nodes[te.a], nodes[te.b]))) >= 0
                              ? RoadLeg{te.a, te.b}
                              : RoadLeg{te.b, te.a};
-    if (!(start == goal)) return graph_->findRoute(start, goal);
+    if (!(start == goal)) return graph_->findRoute(start, goal, settings_.turnPenalty);
 
     // Same street, same way: straight on when the target is ahead, else once round the block.
     const glm::vec3 dir = flatDirection(nodes[start.from], nodes[start.to]);
@@ -73,10 +84,9 @@ std::vector<RoadLeg> AutopilotDriver::route(const TruckState& truck, const glm::
     const auto& outs = graph_->neighbours(start.to);
     for (int w : outs) {
         if (w == start.from && outs.size() > 1) continue;
-        std::vector<RoadLeg> r = graph_->findRoute({start.to, w}, goal);
+        std::vector<RoadLeg> r = graph_->findRoute({start.to, w}, goal, settings_.turnPenalty);
         if (r.empty()) continue;
-        float length = 0;
-        for (const RoadLeg& l : r) length += glm::distance(nodes[l.from], nodes[l.to]);
+        const float length = routeLength(r);
         if (length < bestLength) bestLength = length, best = std::move(r);
     }
     if (!best.empty()) best.insert(best.begin(), start);
@@ -105,8 +115,13 @@ void AutopilotDriver::buildLine(const TruckState& truck, const std::vector<RoadL
                 line_.push_back(node + r1 * off);
                 line_.push_back(node + r2 * off);
             } else {
-                // Where the two lanes' centre lines cross.
-                line_.push_back(node + (r1 + r2) * (off / (1.0f + c)));
+                // Where the two lanes' centre lines cross; for a right turn, nearer the middle of the
+                // junction, so that the truck's swept path keeps clear of the kerb corner's lamp.
+                const glm::vec3 d1 = flatDirection(nodes[legs[i].from], node),
+                                d2 = flatDirection(node, nodes[legs[i + 1].to]);
+                const bool right = glm::cross(d1, d2).y > 0.3f;
+                line_.push_back(node +
+                                (r1 + r2) * (off / (1.0f + c)) * (right ? settings_.rightTurnInset : 1.0f));
             }
         }
     }
@@ -117,13 +132,49 @@ void AutopilotDriver::buildLine(const TruckState& truck, const std::vector<RoadL
 }
 
 void AutopilotDriver::plan(const TruckState& truck) {
-    buildLine(truck, route(truck, target_));
+    std::vector<RoadLeg> legs = route(truck, truck.forward);
+    // Standing with the target behind: turning round here may save going round the blocks.
+    if (!turnedForTarget_ && std::abs(truck.speedKmh) < 4.0f && graph_) {
+        const std::vector<RoadLeg> back = route(truck, -truck.forward);
+        if (routeLength(back) + settings_.turnRoundSaves < routeLength(legs)) {
+            turnedForTarget_ = true;
+            turnPhase_ = 1;
+            turnFrom_ = std::atan2(truck.forward.x, truck.forward.z);
+            turnTime_ = 0;
+            ++turnRounds_;
+            sinceProgress_ = 0;
+            return;
+        }
+    }
+    buildLine(truck, legs);
     planned_ = true;
     segment_ = 0;
     along_ = 0;
     best_ = 1e30f;
     sinceProgress_ = 0;
     ++plans_;
+}
+
+DriveControls AutopilotDriver::turnRound(const TruckState& truck, float dt) {
+    // How far it has turned to the left since the turn began, in (-pi, pi].
+    float turned = turnFrom_ - std::atan2(truck.forward.x, truck.forward.z);
+    while (turned > 3.14159265f) turned -= 6.2831853f;
+    while (turned <= -3.14159265f) turned += 6.2831853f;
+    turnTime_ += dt;
+    const float v = truck.speedKmh;
+    if (turnPhase_ == 1) {
+        if (turned < 1.13f && turnTime_ < settings_.turnRoundSeconds)  // 65 degrees
+            return {v < 12.0f ? 0.6f : 0.0f, -1.0f, 0.0f};
+        turnPhase_ = 2;
+        turnTime_ = 0;
+    }
+    if (turnPhase_ == 2) {
+        if (turned < 2.53f && turned > -0.5f && turnTime_ < settings_.turnRoundSeconds)  // 145 degrees
+            return {v > -10.0f ? -0.7f : 0.0f, 1.0f, 0.0f};
+        turnPhase_ = 0;
+        planned_ = false;
+    }
+    return {0.0f, 0.0f, 1.0f};
 }
 
 float AutopilotDriver::track(const glm::vec3& position) {
@@ -160,7 +211,7 @@ glm::vec3 AutopilotDriver::pointAhead(float metres) const {
 
 float AutopilotDriver::allowedSpeed() const {
     const float a = settings_.comfortDecel;
-    const float cruise = settings_.cruiseKmh / 3.6f, corner = settings_.cornerKmh / 3.6f;
+    const float cruise = settings_.cruiseKmh / 3.6f;
     float v = cruise;
     for (size_t i = segment_ + 1; i + 1 < line_.size(); ++i) {
         const float d = lineAt_[i] - along_;
@@ -168,6 +219,9 @@ float AutopilotDriver::allowedSpeed() const {
         const glm::vec3 in = flatDirection(line_[i - 1], line_[i]),
                         out = flatDirection(line_[i], line_[i + 1]);
         const float turn = std::acos(std::clamp(glm::dot(in, out), -1.0f, 1.0f));  // radians
+        // A right turn hugs the near kerb on a tight arc; a left turn crosses the junction wide.
+        const bool right = glm::cross(in, out).y > 0;
+        const float corner = (right ? settings_.rightTurnKmh : settings_.leftTurnKmh) / 3.6f;
         const float frac = std::clamp(turn / 1.5708f, 0.0f, 1.3f);
         const float vc = frac > 1.0f ? corner * 0.7f : cruise + (corner - cruise) * frac;
         v = std::min(v, std::sqrt(vc * vc + 2 * a * std::max(0.0f, d)));
@@ -191,11 +245,12 @@ DriveControls AutopilotDriver::step(const TruckState& truck, float dt, bool held
         if (reversing_ > 0) return {-0.8f, reverseSteer_, 0.0f};
         planned_ = false;
     }
-    if (!planned_) plan(truck);
-    if (track(truck.position) > settings_.offRouteMetres) {
+    if (turnPhase_ == 0 && !planned_) plan(truck);
+    if (turnPhase_ == 0 && track(truck.position) > settings_.offRouteMetres) {
         plan(truck);
-        track(truck.position);
+        if (turnPhase_ == 0) track(truck.position);
     }
+    if (turnPhase_ > 0) return turnRound(truck, dt);
 
     // Progress: the way left to the target shrinks. Standing at the target with no pickup counts as
     // no progress too, so a zone that never fires is left and approached again.
@@ -217,12 +272,13 @@ DriveControls AutopilotDriver::step(const TruckState& truck, float dt, bool held
     }
 
     const float distance = flatDistance(truck.position, target_);
-    arrived_ = remaining_ <= settings_.stopRadius || distance <= settings_.stopRadius;
+    arrived_ = remaining_ <= settings_.stopRadius || distance <= settings_.arriveRadius;
     if (arrived_) return c;
 
     // Pure pursuit: steer along the arc through a point some metres ahead on the line.
     const float v = truck.speedKmh / 3.6f;
-    const float look = std::clamp(5.0f + 0.5f * std::abs(v), 5.0f, 14.0f);
+    // Never less than about the truck's turning circle, so a turn begins early enough to stay in the street.
+    const float look = std::clamp(8.5f + 0.4f * std::abs(v), 8.5f, 15.0f);
     const glm::vec3 to = flat(pointAhead(look) - truck.position);
     const glm::vec3 fwd = flatDirection({0, 0, 0}, truck.forward);
     const float alpha = std::atan2(glm::dot(to, rightOf(fwd)), glm::dot(to, fwd));
@@ -233,7 +289,7 @@ DriveControls AutopilotDriver::step(const TruckState& truck, float dt, bool held
     lastSteer_ = c.steer;
 
     float want = allowedSpeed();
-    if (std::abs(alpha) > 0.6f) want = std::min(want, settings_.cornerKmh / 3.6f);
+    if (std::abs(alpha) > 0.6f) want = std::min(want, settings_.rightTurnKmh / 3.6f);
     const float err = want - v;
     if (err >= 0) {
         c.throttle = std::clamp(0.25f + err * 0.5f, 0.0f, 1.0f);

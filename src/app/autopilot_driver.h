@@ -32,23 +32,33 @@ struct TruckState {
 class AutopilotDriver {
   public:
     struct Settings {
-        float laneOffset = 3.0f;    // metres from the road's centre line to the right lane's centre
-        float cruiseKmh = 60.0f;    // on straight streets
-        float cornerKmh = 18.0f;    // through a right-angle turn
-        float approachKmh = 14.0f;  // the last metres before the stop
-        float comfortDecel = 2.5f;  // m/s² planned for slowing down
-        float stopRadius = 0.8f;    // metres from the target at which it brakes to a stop
-        float wheelbase = 5.0f;     // metres between the axles
+        float laneOffset = 3.0f;      // metres from the road's centre line to the right lane's centre
+        float cruiseKmh = 69.0f;      // on straight streets
+        float leftTurnKmh = 26.0f;    // through a right-angle turn to the left
+        float rightTurnKmh = 22.0f;   // and to the right
+        float turnPenalty = 10.0f;    // metres a route counts for each radian it turns (turns are slow)
+        float rightTurnInset = 0.2f;  // a right turn's corner point, as a fraction of the lanes' crossing
+        float approachKmh = 14.0f;    // the last metres before the stop
+        float comfortDecel = 4.0f;    // m/s² planned for slowing down
+        float stopRadius = 0.8f;      // metres from the target at which it brakes to a stop
+        float arriveRadius = 3.0f;    // this close it stands in the zone: brake, never go round again
+        float wheelbase = 5.0f;       // metres between the axles
         float maxSteerRadians = 0.61f;
         float stuckSeconds = 20.0f;  // no progress for this long: reverse and plan again
         float reverseSeconds = 3.0f;
         float offRouteMetres = 9.0f;  // this far from the planned line: plan again
+        // Standing still with the target behind, it turns round in the street (forward left, back
+        // right, forward) when going round the blocks would be this many metres longer.
+        float turnRoundSaves = 80.0f;
+        float turnRoundSeconds = 7.0f;  // at most, for each of the two first moves
     };
 
     AutopilotDriver() = default;
     explicit AutopilotDriver(Settings s) : settings_(s) {}
+    const Settings& settings() const { return settings_; }
 
     void setGraph(const RoadGraph* graph) {
+        if (graph == graph_) return;
         graph_ = graph;
         planned_ = false;
     }
@@ -66,13 +76,16 @@ class AutopilotDriver {
     float remainingMetres() const { return remaining_; }
     int plans() const { return plans_; }
     int stuckCount() const { return stuck_; }
+    int turnRounds() const { return turnRounds_; }
     bool arrived() const { return arrived_; }
 
     std::function<void(const std::string&)> log;
 
   private:
     void plan(const TruckState& truck);
-    std::vector<RoadLeg> route(const TruckState& truck, const glm::vec3& target) const;
+    std::vector<RoadLeg> route(const TruckState& truck, const glm::vec3& heading) const;
+    float routeLength(const std::vector<RoadLeg>& legs) const;
+    DriveControls turnRound(const TruckState& truck, float dt);
     void buildLine(const TruckState& truck, const std::vector<RoadLeg>& legs);
     glm::vec3 laneRight(const RoadLeg& leg) const;
     // Advances the progress along the line and returns the distance from the truck to it.
@@ -99,6 +112,12 @@ class AutopilotDriver {
     float reversing_ = 0;  // seconds of reversing left
     float reverseSteer_ = 0;
     float lastSteer_ = 0;
+
+    int turnPhase_ = 0;   // 0 none; 1 forward to the left; 2 back to the right
+    float turnFrom_ = 0;  // heading (radians) when the turn began
+    float turnTime_ = 0;
+    bool turnedForTarget_ = false;  // one turn round per target
+    int turnRounds_ = 0;
 };
 
 }  // namespace binrun

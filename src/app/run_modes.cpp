@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/autopilot_run.h"
 #include "app/console.h"
 #include "platform/backend/desktop/desktop_loop.h"
 #include "platform/core/scene_file.h"
@@ -164,8 +165,12 @@ int runGame(RunOptions& o) {
     }
     if (!o.execFile.empty()) return runConsole(app, o);
     if (o.autopilot) {
-        std::cerr << "the autopilot is not in this build yet\n";
-        return 2;
+        // Headless it plays at full speed; a window would show it as an attract mode.
+        AutopilotRunOptions a;
+        a.level = o.level;
+        a.runs = o.runs;
+        a.seed = o.seed ? static_cast<uint64_t>(*o.seed) : 1;
+        return runAutopilot(app, a, std::cout);
     }
     if (!o.headless) return runWindow(app, o);
     if (!o.screenshot.empty()) {

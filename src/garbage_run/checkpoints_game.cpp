@@ -4,16 +4,12 @@
 #include "level_run/timeController.h"
 #include "platform/core/engine.h"
 #include "progress/playerPrefz.h"
+#include "vehicles/controller_kit_dmk.h"
 
 namespace {
 
-// The truck bridge belongs to the vehicle layer; the run calls it by its registered name, as scene
-// events do. The last created bridge wins. A missing one is a missing reference: the step stops.
 void carActive(bool active) {
-    const auto found = binrun::engine().componentsOfType("controller_kit_dmk");
-    if (found.empty()) throw binrun::MissingReference("controller_kit_dmk");
-    const auto result = binrun::engine().call(*found.back(), "carActive", active);
-    if (!result.error.empty()) throw std::runtime_error(result.error);
+    controller_kit_dmk::instance->carActive(active);
 }
 
 std::string cashLabel() {

@@ -96,8 +96,6 @@ TEST(AutopilotDriverTest, ReachesLaneTargetsAcrossTheGridThroughRealPhysics) {
                            << town.state().position.z;
         // Within the 12 m street: never more than 3 m off its lane's centre line (corners included).
         EXPECT_LT(town.worstOffLine, 3.0f) << "target " << t.x << "," << t.z;
-        std::printf("target %.0f,%.0f in %.1f s, plans %d, off %.2f\n", t.x, t.z, s, driver.plans(),
-                    town.worstOffLine);
         town.worstOffLine = 0;
         const glm::vec3 up = town.world.pose(town.body).rotation * glm::vec3(0, 1, 0);
         EXPECT_GT(up.y, 0.9f) << "still on its wheels";

@@ -8,12 +8,17 @@
 #include "garbage_run/checkpoints_game.h"
 #include "garbage_run/lookAtScript.h"
 #include "garbage_run/playerTriggersCar.h"
-#include "garbage_run/run_stubs.h"
 #include "level_run/timeController.h"
+#include "platform/physics/physics_system.h"
+#include "platform/physics/physics_types.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/ui/ui_types.h"
+#include "platform/vehicle/vehicle_kit.h"
+#include "platform/vehicle/vehicle_kit_types.h"
 #include "progress/playerPrefz.h"
 #include "progress/statics_.h"
 #include "support/test_world.h"
+#include "vehicles/controller_kit_dmk.h"
 
 using namespace binrun;
 using binrun::test::TestWorld;
@@ -27,7 +32,9 @@ void registerTypes(Registry& r) {
     r.add<playerTriggersCar>("playerTriggersCar");
     r.add<lookAtScript>("lookAtScript");
     r.add<timeController>("timeController");
-    r.add<BridgeStub>("controller_kit_dmk");
+    registerPhysicsTypes(r);
+    registerVehicleKitTypes(r);
+    r.add<controller_kit_dmk>("controller_kit_dmk");
 }
 
 // A run with `bins` bins in a row, each turned a quarter to the right (its right axis is -Z, its
@@ -44,7 +51,10 @@ std::string runScene(int bins) {
         {"name": "AnimTruck", "active": false},
         {"name": "TimerUI", "active": false},
         {"name": "Timer", "components": [{"type": "timeController", "timerUI": "/TimerUI"}]},
-        {"name": "Bridge", "components": [{"type": "controller_kit_dmk"}]},
+        {"name": "Ground", "position": [0, -1, 0], "components": [{"type": "BoxCollider", "size": [600, 2, 600]}]},
+        {"name": "Truck", "layer": 8, "position": [0, 1.25, -40], "components": [{"type": "Rigidbody", "mass": 8000},
+            {"type": "BoxCollider", "center": [0, 1, 0], "size": [2.5, 3.2, 8]}]},
+        {"name": "Bridge", "components": [{"type": "controller_kit_dmk", "vehicle": "/Truck"}]},
         {"name": "Run", "components": [{"type": "checkpoints_game", "checkPoint1": "/Zone1",
             "checkPoint2": "/Zone2", "scoreText": "/Score", "cashText": "/Cash",
             "ExtraTimeText": "/ExtraTime", "Arrow": "/Arrow", "animTruck": "/AnimTruck"}]}
@@ -61,6 +71,10 @@ std::string runScene(int bins) {
 }
 
 struct GarbageRunTest : ::testing::Test {
+    GarbageRunTest() {
+        w.engine->addSystem(std::make_unique<PhysicsSystem>());
+        w.engine->addSystem(std::make_unique<VehicleKit>());
+    }
     void SetUp() override {
         statics_::resetForNewLaunch();
         checkpoints_game::resetStatics();
@@ -73,7 +87,6 @@ struct GarbageRunTest : ::testing::Test {
         ASSERT_EQ(w.loadScene(runScene(bins)), "");
         w.seconds(0.35);
         run = w.engine->find("Run")->getComponent<checkpoints_game>();
-        bridge = w.engine->find("Bridge")->getComponent<BridgeStub>();
     }
     GameObject* obj(const char* path) { return w.engine->findByPath(path); }
     std::string text(const char* path) { return obj(path)->getComponent<Text>()->text; }
@@ -102,9 +115,11 @@ struct GarbageRunTest : ::testing::Test {
         added = static_cast<int>(std::lround(timeController::time - t0 + (w.engine->time().time - g0)));
     }
 
+    // Whether the bridge holds the truck (its body is kinematic).
+    bool held() { return obj("/Truck")->getComponent<Rigidbody>()->isKinematic; }
+
     TestWorld w{registerTypes};
     checkpoints_game* run = nullptr;
-    BridgeStub* bridge = nullptr;
 };
 
 TEST_F(GarbageRunTest, CreationAndStartByGameType) {
@@ -145,7 +160,7 @@ TEST_F(GarbageRunTest, PickupSequenceInGameTypeOne) {
     run->inTrigger();
     const float before = timeController::time;
     // Picking up: truck held, bin, zone and arrow hidden, animation on, score counted at once.
-    EXPECT_EQ(bridge->calls, std::vector<bool>{false});
+    EXPECT_TRUE(held());
     EXPECT_EQ(run->score, 1);
     EXPECT_FALSE(run->bins()[first].db->activeSelf());
     EXPECT_TRUE(run->bins()[first].used);
@@ -154,7 +169,7 @@ TEST_F(GarbageRunTest, PickupSequenceInGameTypeOne) {
     EXPECT_TRUE(obj("/AnimTruck")->activeSelf());
     EXPECT_EQ(text("/Score"), "0");
     w.seconds(3.9);
-    EXPECT_TRUE(bridge->held()) << "still held just before 4 s";
+    EXPECT_TRUE(held()) << "still held just before 4 s";
     w.seconds(0.15);
     // Seeking the next pickup: new bin, zone and arrow back, cash paid, truck free, no time added.
     EXPECT_FALSE(obj("/AnimTruck")->activeSelf());
@@ -166,7 +181,7 @@ TEST_F(GarbageRunTest, PickupSequenceInGameTypeOne) {
     EXPECT_GE(cash, 120 + 20);
     EXPECT_LE(cash, 120 + 49);
     EXPECT_EQ(text("/Cash"), std::to_string(cash) + "$");
-    EXPECT_EQ(bridge->calls, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(held());
     EXPECT_NEAR(timeController::time, before - 4.05f, 0.05f) << "no time added";
     EXPECT_EQ(checkpoints_game::state, 1);
 }
@@ -183,11 +198,11 @@ TEST_F(GarbageRunTest, PickupThenDropInGameTypeTwo) {
     EXPECT_TRUE(obj("/Zone2")->activeSelf());
     EXPECT_FALSE(obj("/Zone1")->activeSelf());
     EXPECT_EQ(pointer->target.get(), obj("/Zone2"));
-    EXPECT_FALSE(bridge->held());
+    EXPECT_FALSE(held());
 
     int added = 0;
     dropAndMeasure(added, [&] {
-        EXPECT_TRUE(bridge->held());
+        EXPECT_TRUE(held());
         EXPECT_FALSE(obj("/Zone2")->activeSelf());
         EXPECT_FALSE(obj("/Arrow")->activeSelf());
     });
@@ -201,7 +216,7 @@ TEST_F(GarbageRunTest, PickupThenDropInGameTypeTwo) {
     EXPECT_TRUE(obj("/ExtraTime")->activeSelf());
     EXPECT_TRUE(obj("/Zone1")->activeSelf());
     EXPECT_EQ(pointer->target.get(), obj("/Zone1"));
-    EXPECT_FALSE(bridge->held());
+    EXPECT_FALSE(held());
     w.seconds(2.45);
     EXPECT_TRUE(obj("/ExtraTime")->activeSelf());
     w.seconds(0.1);
@@ -279,7 +294,7 @@ struct DwellTest : GarbageRunTest {
     void SetUp() override {
         GarbageRunTest::SetUp();
         start(1);
-        truck = w.engine->createObject("Truck")->addComponent<playerTriggersCar>();
+        truck = w.engine->createObject("DwellTruck")->addComponent<playerTriggersCar>();
         zone = obj("/Zone1");
         other = w.engine->createObject("Bush");
     }

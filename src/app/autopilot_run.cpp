@@ -1,0 +1,113 @@
+#include "app/autopilot_run.h"
+
+#include <chrono>
+#include <functional>
+
+#include "app/autopilot.h"
+#include "app/console.h"
+#include "garbage_run/checkpoints_game.h"
+#include "level_run/gameController.h"
+#include "level_run/gameUIController.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
+#include "progress/playerPrefz.h"
+
+namespace binrun {
+
+namespace {
+
+// Every text shown on the fail panel but the buttons' labels, joined with " | ".
+std::string failPanelText() {
+    gameUIController* hud = gameUIController::instance.get();
+    if (!hud || !hud->panels) return "";
+    GameObject* fail = hud->panels->child(static_cast<size_t>(hud->orderFail));
+    if (!fail || !fail->activeInHierarchy()) return "";
+    std::string out;
+    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+        if (!o.activeSelf() || o.getComponent<Button>()) return;
+        if (Text* t = o.getComponent<Text>(); t && !t->text.empty())
+            out += (out.empty() ? "" : " | ") + t->text;
+        for (GameObject* c : o.children()) walk(*c);
+    };
+    walk(*fail);
+    return out;
+}
+
+}  // namespace
+
+nlohmann::json playAutopilotRun(GameApp& app, const AutopilotRunOptions& o, int run) {
+    Engine& e = app.engine();
+    const uint64_t seed = o.seed + static_cast<uint64_t>(run);
+    playerPrefz::setCurrentLevel(1, o.level);
+    const int cashBefore = playerPrefz::getCash();
+    e.random().setSeed(seed);
+    if (std::string err = app.loadScene(3); !err.empty()) return {{"run", run + 1}, {"error", err}};
+    if (!gameUIController::instance) return {{"run", run + 1}, {"error", "the gameplay scene has no HUD"}};
+    gameUIController::instance->OK_gameplayStart();  // the player confirms the objective
+    Autopilot* pilot = attachAutopilot(e);
+    if (!pilot)
+        return {{"run", run + 1}, {"error", "the gameplay scene has no truck with a VehicleController"}};
+
+    const double start = e.time().time;
+    const auto wall0 = std::chrono::steady_clock::now();
+    while (!gameController::GamePlayOver && e.time().time - start < o.maxGameSeconds)
+        app.frame(o.frameSeconds);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    const double game = e.time().time - start;
+
+    const checkpoints_game* garbage = checkpoints_game::instance.get();
+    const int mode = checkpoints_game::mode;
+    return {{"run", run + 1},
+            {"seed", seed},
+            {"gameType", mode},
+            {"loads", garbage ? garbage->score : 0},
+            {"bestScore", playerPrefz::getHIGHSCORE(mode)},
+            {"cashBefore", cashBefore},
+            {"cashAfter", playerPrefz::getCash()},
+            {"gameSeconds", std::round(game * 100) / 100},
+            {"wallSeconds", std::round(wall * 1000) / 1000},
+            {"speedUp", wall > 0 ? std::round(game / wall) : 0},
+            {"stuck", pilot->driver().stuckCount()},
+            {"failPanel", failPanelText()}};
+}
+
+int runAutopilot(GameApp& app, const AutopilotRunOptions& o, std::ostream& out) {
+    int failed = 0;
+    for (int r = 0; r < o.runs; ++r) {
+        const nlohmann::json line = playAutopilotRun(app, o, r);
+        out << line.dump() << std::endl;
+        if (line.contains("error")) ++failed;
+    }
+    return failed > 0 ? 1 : 0;
+}
+
+void addAutopilotCommands(Console& console) {
+    GameApp& app = console.app();
+    console.add("autopilot",
+                "autopilot [on|off]          the autopilot drives the truck (or stops); its state",
+                [&app](const ConsoleArgs& a) -> ConsoleResult {
+                    Engine& e = app.engine();
+                    const std::string what = a.words.empty() ? "" : a.words[0];
+                    if (!what.empty() && what != "on" && what != "off")
+                        return ConsoleResult::fail("usage: autopilot [on|off], got " + what);
+                    Autopilot* pilot = nullptr;
+                    if (what == "on") {
+                        pilot = attachAutopilot(e);
+                        if (!pilot)
+                            return ConsoleResult::fail("no truck with a VehicleController in the scene");
+                    } else if (auto* v = e.findObjectOfType<Autopilot>()) {
+                        pilot = v;
+                        if (what == "off") pilot->setEnabled(false);
+                    }
+                    if (!pilot) return {json{{"driving", false}}, ""};
+                    const AutopilotDriver& d = pilot->driver();
+                    return {json{{"driving", pilot->enabled()},
+                                 {"plans", d.plans()},
+                                 {"stuck", d.stuckCount()},
+                                 {"remaining", d.remainingMetres()},
+                                 {"arrived", d.arrived()}},
+                            ""};
+                });
+}
+
+}  // namespace binrun
