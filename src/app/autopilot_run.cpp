@@ -10,6 +10,7 @@
 #include "level_run/gameUIController.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
+#include "platform/vehicle/vehicle_controller.h"
 #include "progress/playerPrefz.h"
 
 namespace binrun {
@@ -79,6 +80,29 @@ int runAutopilot(GameApp& app, const AutopilotRunOptions& o, std::ostream& out) 
         if (line.contains("error")) ++failed;
     }
     return failed > 0 ? 1 : 0;
+}
+
+AttractMode::AttractMode(GameApp& app, int level) : app_(app) {
+    playerPrefz::setCurrentLevel(1, level);
+    app.engine().scenes().loadScene(3);
+}
+
+void AttractMode::afterFrame() {
+    Engine& e = app_.engine();
+    if (e.scenes().activeIndex() != 3) return;
+    if (gameController::GamePlayOver) {
+        // Leave the score panel up for a few seconds, then play again.
+        if (overSince_ < 0) overSince_ = e.time().unscaledTime;
+        if (e.time().unscaledTime - overSince_ > 4.0) {
+            overSince_ = -1;
+            e.scenes().loadScene(3);
+        }
+        return;
+    }
+    VehicleController* truck = e.findObjectOfType<VehicleController>();
+    if (!truck || truck->getComponent<Autopilot>()) return;
+    if (gameUIController::instance) gameUIController::instance->OK_gameplayStart();
+    attachAutopilot(e);
 }
 
 void addAutopilotCommands(Console& console) {

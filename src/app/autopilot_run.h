@@ -15,7 +15,10 @@ struct AutopilotRunOptions {
     int level = 1;  // the stored level of mode 1, which is the garbage run's game type
     int runs = 1;
     uint64_t seed = 1;  // run k plays with seed + k
-    double frameSeconds = 1.0 / 60.0;
+    // Game logic runs ten times a second here while physics keeps its 0.02 s steps, so a whole run
+    // takes a fraction of the wall time of 1/60 s frames and drives the same way (the fixed steps
+    // decide the truck's path; the dwell and the sequences end at most a frame later).
+    double frameSeconds = 0.1;
     double maxGameSeconds = 3600;  // a run that never ends stops here
 };
 
@@ -25,6 +28,18 @@ struct AutopilotRunOptions {
 nlohmann::json playAutopilotRun(GameApp& app, const AutopilotRunOptions& options, int run);
 // Plays options.runs runs, printing one line each. Returns the process exit code.
 int runAutopilot(GameApp& app, const AutopilotRunOptions& options, std::ostream& out);
+
+// The attract mode in a window: the gameplay scene of `level` with the autopilot at the wheel, run
+// after run. Made in place of loading the first scene; afterFrame() after every frame.
+class AttractMode {
+  public:
+    AttractMode(GameApp& app, int level);
+    void afterFrame();
+
+  private:
+    GameApp& app_;
+    double overSince_ = -1;  // unscaled time at which the shown run ended
+};
 
 void addAutopilotCommands(Console& console);
 

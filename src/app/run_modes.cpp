@@ -124,7 +124,12 @@ int runWindow(GameApp& app, const RunOptions& o) {
     }
     DesktopLoop& loop = *opened.loop;
     Engine& e = app.engine();
-    e.scenes().loadScene(0);
+    // The attract mode plays the gameplay scene run after run; a player starts at scene 0.
+    std::optional<AttractMode> attract;
+    if (o.autopilot)
+        attract.emplace(app, o.level);
+    else
+        e.scenes().loadScene(0);
 
     // The run ends after --frames frames or --seconds of game time (with --screenshot: the first frame
     // by default); a screenshot is taken of that last frame.
@@ -138,6 +143,7 @@ int runWindow(GameApp& app, const RunOptions& o) {
         const bool last = byTime ? timeReached : frames > 0 && i == frames;
         if (last && !o.screenshot.empty()) loop.captureNextFrame(o.screenshot);
         if (!loop.step()) break;
+        if (attract) attract->afterFrame();
         timeReached = byTime && e.time().time >= *o.seconds;
         const int scene = e.scenes().activeIndex();
         if (scenesSeen.insert(scene).second) {
@@ -164,8 +170,8 @@ int runGame(RunOptions& o) {
         return bad > 0 ? 1 : 0;
     }
     if (!o.execFile.empty()) return runConsole(app, o);
-    if (o.autopilot) {
-        // Headless it plays at full speed; a window would show it as an attract mode.
+    if (o.autopilot && o.headless) {
+        // Headless it plays whole runs at full speed; in a window it is the attract mode.
         AutopilotRunOptions a;
         a.level = o.level;
         a.runs = o.runs;

@@ -1,10 +1,14 @@
 #include "app/component_registry.h"
 #include "effects/enemySettingScript.h"
 #include "effects/mask_placement.h"
+#include "effects/paintChange.h"
+#include "effects/randomTexture.h"
 #include "effects/rotate_script.h"
 
 void registerEffectTypes(binrun::Registry& r) {
     r.add<rotate_script>("rotate_script");
     r.add<mask_placement>("mask_placement");
     r.add<enemySettingScript>("enemySettingScript");
+    r.add<paintChange>("paintChange");
+    r.add<randomTexture>("randomTexture");
 }

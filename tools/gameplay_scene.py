@@ -1,0 +1,291 @@
+#!/usr/bin/env python3
+"""Assembles the gameplay scene (build index 3): the city of tools/city_generator.py, the player's
+garbage truck, the level controller with its level table and countdown, the per-level object groups
+with the garbage run, the chase camera and the HUD with its panels.
+
+    python3 tools/gameplay_scene.py                    # seed 7 -> scenes/3_gameplay.json
+    python3 tools/gameplay_scene.py --seed 11 --out /tmp/g.json
+    python3 tools/gameplay_scene.py --small            # 2 x 2 blocks, for quick tests
+
+It also adds the truck's and the arrow's materials to assets/materials.json (next to the city's).
+The output is committed and may be edited by hand; run this again only to start over.
+"""
+
+import argparse
+import json
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+sys.path.insert(0, HERE)
+import city_generator as city  # noqa: E402
+
+# Paint of the four shop trucks (item 0..3): green, orange, blue, red.
+TRUCK_COLOURS = [[0.30, 0.62, 0.34, 1.0], [0.93, 0.55, 0.20, 1.0], [0.27, 0.49, 0.80, 1.0],
+                 [0.80, 0.27, 0.24, 1.0]]
+
+GAMEPLAY_MATERIALS = {
+    "truck_paint": {"color": "#4d9e57"},
+    "truck_trim": {"color": "#e8e6df"},
+    "truck_dark": {"color": "#3b3f45"},
+    "truck_glass": {"color": "#2f4150"},
+    "tyre": {"color": "#26282b"},
+    "arrow": {"color": "#ffd23a", "emissive": 0.6},
+}
+
+LEVEL_TABLE = [
+    (180, "Collect as many bins as you can before time runs out."),
+    (220, "Collect each bin and bring it to the depot. Every drop adds time."),
+    (90, "Ram the biker until he falls."),
+    (110, "Ram the biker until he falls."),
+    (130, "Ram the biker until he falls."),
+    (150, "Ram the biker until he falls."),
+    (0, "Find the vacuum cleaner (and mind the water)."),
+    (0, "Find the vacuum cleaner (and mind the water)."),
+] + [(t, "Bring down both bikers.") for t in (120, 125, 130, 135, 140, 145, 150, 155, 160, 170, 175, 180)]
+
+WHITE = [1, 1, 1, 1]
+DARK = [0.05, 0.06, 0.08, 0.6]
+
+
+def obj(name, position=None, rotation=None, scale=None, layer=None, tag=None, active=True, components=None,
+        children=None):
+    o = {"name": name}
+    if tag:
+        o["tag"] = tag
+    if layer is not None:
+        o["layer"] = layer
+    if not active:
+        o["active"] = False
+    if position is not None:
+        o["position"] = [round(float(c), 4) for c in position]
+    if rotation is not None:
+        o["rotation"] = [round(float(c), 4) for c in rotation]
+    if scale is not None:
+        o["scale"] = [round(float(c), 4) for c in scale]
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def mesh(name, kind, position, scale, material, rotation=None):
+    return obj(name, position, rotation, scale, layer=8,
+               components=[{"type": "MeshRenderer", "mesh": kind, "materials": [material]}])
+
+
+# ----------------------------------------------------------------------------------------------------
+# The truck: 8 x 2.5 x 3.2 m, 8 t, four simulated wheels and six drawn. Its origin sits 1.2 m above the
+# road (axles 0.65 m below it, wheels of 0.55 m), so the body's box is raised to keep the mass low.
+
+def truck(spawn):
+    body = obj("Body", children=[
+        mesh("Cab", "box", (0, 0.55, 2.85), (2.45, 2.3, 2.1), "truck_paint"),
+        mesh("Windscreen", "box", (0, 1.15, 3.91), (2.2, 0.9, 0.04), "truck_glass"),
+        mesh("Chassis", "box", (0, -0.35, -0.2), (2.3, 0.5, 7.8), "truck_dark"),
+        mesh("Box", "box", (0, 0.95, -1.05), (2.5, 2.6, 5.3), "truck_paint"),
+        mesh("Stripe", "box", (0, 0.6, -1.05), (2.52, 0.25, 5.32), "truck_trim"),
+        mesh("Compactor", "box", (0, 0.85, -3.85), (2.4, 2.4, 0.5), "truck_trim"),
+        mesh("Bumper", "box", (0, -0.45, 3.95), (2.5, 0.3, 0.15), "truck_dark"),
+        # The middle axle is drawn only: the kit simulates the front and the rear pair.
+        mesh("WheelML", "cylinder", (-1.0, -0.65, -1.55), (1.1, 0.45, 1.1), "tyre", (0, 0, 90)),
+        mesh("WheelMR", "cylinder", (1.0, -0.65, -1.55), (1.1, 0.45, 1.1), "tyre", (0, 0, 90)),
+    ])
+    # Child 1 holds the camera's fixed view points (the C key and CameraSwitch cycle through them).
+    views = obj("Views", children=[obj("ViewHigh", (0, 9, -14), (30, 0, 0)),
+                                   obj("ViewSide", (9, 3, 2), (10, -90, 0))])
+    # The arrow floats above the truck; its pointer (child 0) turns towards the zone.
+    arrow = obj("Arrow", (0, 5.2, 0), children=[
+        obj("Pointer", components=[{"type": "lookAtScript", "target": "/City/Zones/PickupZone"}],
+            children=[mesh("Chevron", "chevron", (0, 0, 0), (2.6, 1, 3.4), "arrow")])])
+    wheels = []
+    for name, x, z in (("WheelFR", 1.0, 2.64), ("WheelFL", -1.0, 2.64), ("WheelRR", 1.0, -2.4),
+                       ("WheelRL", -1.0, -2.4)):
+        wheels.append(obj(name, (x, -0.65, z), layer=8, children=[
+            mesh("Tyre", "cylinder", (0, 0, 0), (1.1, 0.45, 1.1), "tyre", (0, 0, 90))]))
+    return obj("Truck", (spawn[0], 1.25, spawn[2]), (0, 0, 0), layer=8, tag="Player", components=[
+        {"type": "Rigidbody", "mass": 8000.0, "angularDrag": 0.05},
+        {"type": "BoxCollider", "center": [0, 1.0, 0], "size": [2.5, 3.2, 8.0]},
+        {"type": "VehicleController", "engineTorque": 5500.0, "maxSpeed": 70.0},
+        {"type": "playerTriggersCar"},
+        {"type": "paintChange", "colors": TRUCK_COLOURS, "mats": ["truck_paint"]},
+    ], children=[body, views, arrow] + wheels)
+
+
+# ----------------------------------------------------------------------------------------------------
+# The HUD: a 1280 x 720 canvas. Positions are UI units, y down.
+
+def rect(anchor, size, pos=(0, 0), pivot=None, anchor_max=None):
+    r = {"type": "UiRect", "anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
+         "sizeDelta": list(size), "anchoredPosition": list(pos)}
+    r["pivot"] = list(pivot if pivot else anchor)
+    return r
+
+
+def full():
+    return {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5], "sizeDelta": [0, 0],
+            "anchoredPosition": [0, 0]}
+
+
+def text(name, value, anchor, size, pos=(0, 0), font=32, bold=False, align=1, active=True, color=WHITE):
+    return obj(name, active=active, components=[
+        rect(anchor, size, pos), {"type": "Text", "text": value, "fontSize": font, "bold": bold, "alignment": align,
+                                  "color": color}])
+
+
+def calls(*entries):
+    return [{"target": t, "component": c, "op": op} for t, c, op in entries]
+
+
+CLICK = ("/Level", "gameController", "playButtonSound")
+HUD = "/Canvas"
+
+
+def ui_call(op):
+    return (HUD, "gameUIController", op)
+
+
+def button(name, label, anchor, pos, on_click, sprite="button_green", size=(260, 84)):
+    return obj(name, components=[
+        rect(anchor, size, pos), {"type": "Image", "sprite": sprite},
+        {"type": "Button", "onClick": calls(CLICK, *on_click)}],
+        children=[text("Label", label, (0.5, 0.5), size, font=34, bold=True)])
+
+
+def panel(name, title, children, active=False):
+    return obj(name, active=active, components=[full()], children=[
+        obj("Dim", components=[full(), {"type": "Image", "color": DARK}]),
+        obj("Box", components=[rect((0.5, 0.5), (720, 460)), {"type": "Image", "sprite": "panel"}], children=[
+            text("Title", title, (0.5, 0), (680, 70), (0, 30), font=48, bold=True)] + children)])
+
+
+def drive_control(name, control, sprite, anchor, pos):
+    return obj(name, components=[
+        rect(anchor, (150, 150), pos), {"type": "Image", "sprite": sprite},
+        {"type": "UiHoldButton"}, {"type": "OnScreenControl", "control": control}])
+
+
+def hud():
+    top, centre = (0.5, 0.0), (0.5, 0.5)
+    controls = obj("Controls", components=[full()], children=[
+        obj("Pause", components=[rect((1, 0), (96, 96), (-24, 24)), {"type": "Image", "sprite": "pause"},
+                                 {"type": "Button", "onClick": calls(CLICK, ui_call("pauseButton"))}]),
+        drive_control("SteerLeft", "SteerLeft", "steer_left", (0, 1), (40, -40)),
+        drive_control("SteerRight", "SteerRight", "steer_right", (0, 1), (220, -40)),
+        drive_control("Brake", "Brake", "brake", (1, 1), (-220, -40)),
+        drive_control("Accelerate", "Accelerate", "accelerate", (1, 1), (-40, -40)),
+    ])
+    # The garbage run's texts: loads at the top left, cash at the top right beside the pause button.
+    run_texts = [
+        obj("ScoreIcon", components=[rect((0, 0), (64, 64), (24, 24)), {"type": "Image", "sprite": "truck"}]),
+        text("Score", "0", (0, 0), (200, 64), (100, 24), font=44, bold=True, align=0),
+        obj("CashIcon", components=[rect((1, 0), (56, 56), (-330, 28)), {"type": "Image", "sprite": "cash"}]),
+        text("Cash", "0$", (1, 0), (190, 64), (-136, 24), font=40, bold=True, align=2),
+        text("ExtraTime", "Extra time!", (0.5, 0), (420, 60), (0, 120), font=40, bold=True, active=False,
+             color=[1.0, 0.86, 0.25, 1.0]),
+        obj("PickupAnim", active=False, components=[rect((0.5, 0), (460, 70), (0, 190)),
+                                                     {"type": "Image", "color": DARK}],
+            children=[text("Label", "Loading the bin...", centre, (440, 60), font=36, bold=True)]),
+    ]
+    objective = panel("ObjectivePanel", "Objective", [
+        text("Objective", "", (0.5, 0), (640, 200), (0, 120), font=34),
+        button("OK", "OK", (0.5, 1), (0, -40), [ui_call("OK_gameplayStart")])], active=False)
+    menu_row = lambda y: [  # noqa: E731
+        button("Restart", "Restart", (0.5, 1), (-150, y), [ui_call("restartButton")], "button_orange", (260, 84)),
+        button("MainMenu", "Menu", (0.5, 1), (150, y), [ui_call("mainMenuButton")], "button_blue", (260, 84))]
+    panels = obj("Panels", components=[full()], children=[
+        panel("Pause", "Paused", [button("Resume", "Resume", (0.5, 0.5), (0, -10), [ui_call("resumeButton")])]
+              + menu_row(-40)),
+        panel("Pass", "Level complete!", [
+            text("Reward", "", (0.5, 0), (640, 70), (0, 130), font=44, bold=True, color=[1.0, 0.86, 0.25, 1.0]),
+            button("Next", "Next level", (0.5, 0.5), (0, 30), [ui_call("nextLevelButton")])] + menu_row(-40)),
+        panel("Fail", "Time is up!", [
+            text("Collected", "Garbage Collected : 0", (0.5, 0), (640, 56), (0, 110), font=36),
+            text("Best", "Best Score : 0", (0.5, 0), (640, 56), (0, 166), font=36),
+            text("TextFailedMessage", "", (0.5, 0), (640, 50), (0, 222), font=30),
+            button("Continue", "+30 s", (0.5, 0.5), (0, 50), [("/Level", "gameController", "watchVideoTime")],
+                   "button_yellow")] + menu_row(-40)),
+    ])
+    rate = obj("RateUs", active=False, components=[rect((0.5, 1), (560, 120), (0, -150))], children=[
+        obj("Back", components=[full(), {"type": "Image", "sprite": "panel"}]),
+        text("Question", "Enjoying Bin Run? Rate us!", (0.5, 0), (520, 50), (0, 10), font=30),
+        button("Yes", "Rate", (0.5, 1), (0, -8), [("/Level", "gameController", "rateButtonYes")], "button_yellow",
+               (200, 56))])
+    ui = {"type": "gameUIController", "timeText": HUD + "/Timer", "GP_things": [HUD + "/Controls"],
+          "PauseMenu_things": [], "panels": HUD + "/Panels", "objectivePanel": HUD + "/ObjectivePanel",
+          "objectiveText": HUD + "/ObjectivePanel/Box/Objective", "startFromObjective": True,
+          "autoFire1": "auto_fire_on", "autoFire2": "auto_fire_off",
+          "TextColl1": HUD + "/Panels/Fail/Box/Collected", "TextColl2": HUD + "/Panels/Fail/Box/Best",
+          "TextFailMessage": HUD + "/Panels/Fail/Box/TextFailedMessage",
+          "RewardText": HUD + "/Panels/Pass/Box/Reward"}
+    return obj("Canvas", components=[{"type": "Canvas"}, ui], children=[
+        text("Timer", "180", top, (260, 90), (0, 14), font=72, bold=True, active=False),
+        controls] + run_texts + [objective, panels, rate])
+
+
+# ----------------------------------------------------------------------------------------------------
+
+def garbage_run():
+    return {"type": "checkpoints_game", "checkPoint1": "/City/Zones/PickupZone",
+            "checkPoint2": "/City/Zones/DropZone", "scoreText": HUD + "/Score", "cashText": HUD + "/Cash",
+            "ExtraTimeText": HUD + "/ExtraTime", "Arrow": "/Truck/Arrow", "animTruck": HUD + "/PickupAnim"}
+
+
+def gameplay_scene(seed=7, small=False):
+    c = city.build_city(seed, small=small)
+    spawn = next(ch for ch in c["children"] if ch["name"] == "TruckSpawn")["position"]
+    level = obj("Level", components=[
+        {"type": "gameController",
+         "LD": [{"lData": [{"time": t, "description": d} for t, d in LEVEL_TABLE]}],
+         "ui_controller": HUD, "currentPlayer": "/Truck", "bgSound": "/Level/Music",
+         "soundsList": ["fail", "pass"], "buttonSound": "/Level/Click", "levels_objs_toActive": "/Levels",
+         "levelsTransforms": "/Levels", "rateUsPanel": HUD + "/RateUs"},
+        {"type": "timeController", "timerUI": HUD + "/Timer"},
+        {"type": "controller_kit_dmk", "vehicle": "/Truck"}],
+        children=[
+            obj("Music", components=[{"type": "AudioSource", "clip": "run_music", "volume": 0.6, "loop": True,
+                                      "output": "MainMixer/Music"}]),
+            obj("Click", components=[{"type": "AudioSource", "clip": "click", "output": "MainMixer/SFX"}])])
+    # Level 1 is the collection run, level 2 the collection and drop-off run (the stored level is the
+    # game type); the groups of the later levels wait for the bike pursuit and on-foot levels.
+    groups = [obj("Level1", children=[obj("GarbageRun", components=[garbage_run()])]),
+              obj("Level2", children=[obj("GarbageRun", components=[garbage_run()])])]
+    groups += [obj("Level%d" % n) for n in range(3, len(LEVEL_TABLE) + 1)]
+    camera = obj("Main Camera", (spawn[0], 6, spawn[2] - 12), tag="MainCamera", components=[
+        {"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 600},
+        {"type": "AudioListener"},
+        {"type": "VehicleCamera", "target": "/Truck", "distance": 13.0, "height": 2.6, "Angle": 16.0,
+         "smooth": 0.3, "cameraSwitchView": ["/Truck/Views/ViewHigh", "/Truck/Views/ViewSide"],
+         "lineOfSightMask": [11]}])
+    return {"objects": [level, obj("Levels", children=groups), c, truck(spawn), camera, hud()]}
+
+
+def write_materials(path):
+    """Adds the truck's and the arrow's materials to the shared file, keeping everyone else's."""
+    materials = {}
+    if os.path.exists(path):
+        with open(path) as f:
+            materials = json.load(f)
+    for name, m in city.city_materials().items():
+        materials.setdefault(name, m)
+    materials.update(GAMEPLAY_MATERIALS)
+    city.write_text(path, city.dumps(dict(sorted(materials.items()))) + "\n")
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--seed", type=int, default=7)
+    p.add_argument("--small", action="store_true")
+    p.add_argument("--out", default=os.path.join(ROOT, "scenes", "3_gameplay.json"))
+    p.add_argument("--materials", default=os.path.join(ROOT, "assets", "materials.json"))
+    a = p.parse_args()
+    scene = gameplay_scene(a.seed, a.small)
+    city.write_text(a.out, city.dumps(scene) + "\n")
+    write_materials(a.materials)
+    print("wrote %s and %s" % (a.out, a.materials))
+
+
+if __name__ == "__main__":
+    main()
