@@ -75,12 +75,16 @@ glm::vec3 GameObject::lossyScale() const {
     return parent_ ? parent_->lossyScale() * localScale : localScale;
 }
 
+// Points go through each level's scale, rotation and translation in turn: exact for points, and much
+// cheaper than composing matrices (physics and the camera ask for world positions every step).
 glm::vec3 GameObject::transformPoint(const glm::vec3& local) const {
-    return glm::vec3(localToWorld() * glm::vec4(local, 1));
+    const glm::vec3 inParent = localPosition + localRotation * (localScale * local);
+    return parent_ ? parent_->transformPoint(inParent) : inParent;
 }
 
 glm::vec3 GameObject::inverseTransformPoint(const glm::vec3& world) const {
-    return glm::vec3(glm::inverse(localToWorld()) * glm::vec4(world, 1));
+    const glm::vec3 inParent = parent_ ? parent_->inverseTransformPoint(world) : world;
+    return (glm::inverse(localRotation) * (inParent - localPosition)) / localScale;
 }
 
 glm::vec3 GameObject::transformDirection(const glm::vec3& local) const {

@@ -340,7 +340,9 @@ void PhysicsSystem::followObjects() {
     for (int i = 0; i < n; ++i) {
         auto it = entries_.find(turn[i]);
         if (it == entries_.end() || it->second.watched) continue;
-        if (look(it->second, true))
+        // A root object moves only by its own transform; one with a parent may move with it.
+        GameObject* object = it->second.object.get();
+        if (look(it->second, object && object->parent()))
             if (auto again = entries_.find(turn[i]); again != entries_.end() && !again->second.watched) {
                 again->second.watched = true;
                 again->second.watchSteps = kWatchSteps;
