@@ -129,10 +129,11 @@ def full():
             "anchoredPosition": [0, 0]}
 
 
-def text(name, value, anchor, size, pos=(0, 0), font=32, bold=False, align=1, active=True, color=WHITE):
+def text(name, value, anchor, size, pos=(0, 0), font=32, bold=False, align=1, active=True, color=WHITE,
+         extra=()):
     return obj(name, active=active, components=[
         rect(anchor, size, pos), {"type": "Text", "text": value, "fontSize": font, "bold": bold, "alignment": align,
-                                  "color": color}])
+                                  "color": color}, *extra])
 
 
 def calls(*entries):
@@ -190,7 +191,7 @@ def hud():
             children=[text("Label", "Loading the bin...", centre, (440, 60), font=36, bold=True)]),
     ]
     objective = panel("ObjectivePanel", "Objective", [
-        text("Objective", "", (0.5, 0), (640, 200), (0, 120), font=34),
+        text("Objective", "", (0.5, 0), (640, 200), (0, 120), font=34, extra=[{"type": "objectiveLabel"}]),
         button("OK", "OK", (0.5, 1), (0, -40), [ui_call("OK_gameplayStart")])], active=False)
     menu_row = lambda y: [  # noqa: E731
         button("Restart", "Restart", (0.5, 1), (-150, y), [ui_call("restartButton")], "button_orange", (260, 84)),

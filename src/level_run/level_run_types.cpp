@@ -1,9 +1,11 @@
 #include "app/component_registry.h"
 #include "level_run/gameController.h"
 #include "level_run/gameUIController.h"
+#include "level_run/objectiveLabel.h"
 #include "level_run/timeController.h"
 
 void registerLevelRunTypes(binrun::Registry& r) {
+    r.add<objectiveLabel>("objectiveLabel");
     r.add<gameController>("gameController");
     r.add<timeController>("timeController");
     r.add<gameUIController>("gameUIController");

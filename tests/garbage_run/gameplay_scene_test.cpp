@@ -16,6 +16,7 @@
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/button.h"
+#include "platform/ui/text.h"
 #include "progress/playerPrefz.h"
 #include "progress/statics_.h"
 
@@ -94,6 +95,18 @@ TEST_F(GameplaySceneTest, LoadsCleanlyWithEverythingTheRunNeeds) {
         for (GameObject* c : o.children()) visit(*c);
     };
     visit(*e.findByPath("/Canvas"));
+}
+
+TEST_F(GameplaySceneTest, ObjectivePanelTellsTheLevelsObjective) {
+    for (int level : {1, 2}) {
+        playerPrefz::setCurrentLevel(1, level);
+        ASSERT_EQ(app.loadScene(3), "");
+        app.frame();
+        auto* text = e.findByPath("/Canvas/ObjectivePanel/Box/Objective")->getComponent<Text>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text, gameController::instance->LD[0].lData[level - 1].description) << level;
+        EXPECT_FALSE(text->text.empty());
+    }
 }
 
 TEST_F(GameplaySceneTest, EveryBinsPickupPointIsOnALaneOfTheRoad) {
