@@ -149,22 +149,17 @@ void gameController::LevelPassed() {
     if (GamePlayOver) return;
     bgSound->stop();
     if (soundsList.size() > 1 && soundsList[1]) playAtMainCamera(soundsList[1]);
-    GamePlayOver = true;
-    engine().setTimeScale(0.001f);
-    gameUIController& hud = *gameUIController::instance;
-    hud.hideShowPanels(hud.orderPass);
-    hud.hideControls();
-    commonGamePlayOver();
-    if (currentLevel >= playerPrefz::getOpenLevels()) playerPrefz::setOpenLevels(currentLevel + 1);
-    const int reward = currentLevel * 50 + 100;
-    playerPrefz::setCash(playerPrefz::getCash() + reward);
-    hud.setRewardText(std::to_string(reward) + "$");
+    finishPass();
 }
 
 void gameController::LevelPassed_openWorld() {
     if (GamePlayOver) return;
     pressOnlyOneTime = true;
     playAtMainCamera(soundsList.at(1));  // the music keeps playing
+    finishPass();
+}
+
+void gameController::finishPass() {
     GamePlayOver = true;
     engine().setTimeScale(0.001f);
     gameUIController& hud = *gameUIController::instance;

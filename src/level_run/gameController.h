@@ -138,6 +138,8 @@ class gameController : public binrun::Component {
     binrun::Sequence startSequenceSteps();
     void setPosition(binrun::ObjectRef trans);
     void invokePass();
+    // The steps every pass shares once its sound has played: frozen time, the pass panel, unlock, reward.
+    void finishPass();
     void commonGamePlayOver();
     void example(bool bVal);
     void playAtMainCamera(const binrun::AudioClipRef& clip);
