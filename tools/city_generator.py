@@ -325,10 +325,15 @@ def pavement_ring(plan, i, j, gap=None):
 
 
 def corner_lamps(plan, i, j):
+    """Street lamps a third of the way along each side: the corners stay clear, so a truck can swing
+    wide through a turn without clipping a pole."""
     x0, z0, x1, z1 = plan.block_box(i, j)
     lamps = []
-    for k, (x, z, dx, dz) in enumerate([(x0, z0, -1, -1), (x1, z0, 1, -1), (x0, z1, -1, 1), (x1, z1, 1, 1)]):
-        lamps.append(make_lamp("Lamp_%d" % k, x - dx * 1.2, z - dz * 1.2, yaw_of(dx, dz)))
+    third_x, third_z = (x1 - x0) / 3, (z1 - z0) / 3
+    spots = [(x0 + third_x, z0 + 1.2, 0, -1), (x1 - third_x, z1 - 1.2, 0, 1),
+             (x0 + 1.2, z1 - third_z, -1, 0), (x1 - 1.2, z0 + third_z, 1, 0)]
+    for k, (x, z, dx, dz) in enumerate(spots):
+        lamps.append(make_lamp("Lamp_%d" % k, x, z, yaw_of(dx, dz)))
     return lamps
 
 
