@@ -217,10 +217,10 @@ void Console::addCoreCommands() {
             return {r.value, ""};
         });
 
-    auto fieldOf = [&e](const std::string& path, const std::string& spec, Component*& comp,
+    auto fieldOf = [&e](const std::string& path, const std::string& member, Component*& comp,
                         const FieldInfo*& field) -> std::string {
         std::string type, name;
-        if (!splitMember(spec, type, name)) return "expected TYPE.FIELD, got " + spec;
+        if (!splitMember(member, type, name)) return "expected TYPE.FIELD, got " + member;
         GameObject* o = e.findByPath(path);
         if (!o) return "no object at " + path;
         comp = o->componentOfType(type);

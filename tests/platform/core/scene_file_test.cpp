@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "support/test_world.h"
 
@@ -140,7 +140,8 @@ TEST(SceneFileTest, BadFilesAreRefusedWithAMessageNamingThePlace) {
 }
 
 TEST(SceneFileTest, SyntaxErrorNamesFileAndLineAndThePreviousSceneStays) {
-    const auto dir = std::filesystem::temp_directory_path() / ("binrun_scene_test_" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("binrun_scene_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     {
         std::ofstream(dir / "build.json") << R"({"scenes": ["0_good.json", "1_bad.json"]})";
