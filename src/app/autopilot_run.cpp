@@ -34,17 +34,52 @@ std::string failPanelText() {
     return out;
 }
 
+// Clicks a button as a player would (refused when it is hidden or not interactable), then lets a few
+// frames pass so that what the click started (a panel's start, a scene request) takes effect.
+std::string press(GameApp& app, const std::string& path, int frames = 3) {
+    GameObject* o = app.engine().findByPath(path);
+    Button* b = o ? o->getComponent<Button>() : nullptr;
+    if (!b) return "no button at " + path;
+    if (!b->click()) return "the button " + path + " could not be pressed";
+    for (int i = 0; i < frames; ++i) app.frame();
+    return "";
+}
+
+// Runs frames until build index `scene` is active (at most `frames` of them).
+std::string waitForScene(GameApp& app, int scene, int frames = 600) {
+    for (int i = 0; i < frames && app.engine().scenes().activeIndex() != scene; ++i) app.frame();
+    if (app.engine().scenes().activeIndex() == scene) return "";
+    return "scene " + std::to_string(scene) + " did not come (" + app.engine().scenes().lastError() + ")";
+}
+
+// From wherever the game stands to a confirmed objective in the gameplay scene, through the buttons
+// a player presses: (start scene ->) main menu, Play, Levels, the level, the shop's Play, OK.
+std::string reachRun(GameApp& app, int level) {
+    Engine& e = app.engine();
+    std::string err;
+    if (e.scenes().activeIndex() == 3 && gameController::GamePlayOver)
+        err = press(app, "/Canvas/Panels/Fail/Box/MainMenu");
+    else if (e.scenes().activeIndex() != 1)
+        err = app.loadScene(0);
+    if (err.empty()) err = waitForScene(app, 1);
+    if (err.empty()) err = press(app, "/Canvas/ButtonPlay");
+    if (err.empty()) err = waitForScene(app, 2);
+    if (err.empty()) err = press(app, "/Canvas/ModePanel/ButtonLevels");
+    if (err.empty()) err = press(app, "/Canvas/LevelsPanel/Levels/Level" + std::to_string(level));
+    if (err.empty()) err = press(app, "/Canvas/Shop/ButtonPlay");
+    if (err.empty()) err = waitForScene(app, 3);
+    if (err.empty()) err = press(app, "/Canvas/ObjectivePanel/Box/OK", 1);
+    return err;
+}
+
 }  // namespace
 
 nlohmann::json playAutopilotRun(GameApp& app, const AutopilotRunOptions& o, int run) {
     Engine& e = app.engine();
     const uint64_t seed = o.seed + static_cast<uint64_t>(run);
-    playerPrefz::setCurrentLevel(1, o.level);
     const int cashBefore = playerPrefz::getCash();
     e.random().setSeed(seed);
-    if (std::string err = app.loadScene(3); !err.empty()) return {{"run", run + 1}, {"error", err}};
-    if (!gameUIController::instance) return {{"run", run + 1}, {"error", "the gameplay scene has no HUD"}};
-    gameUIController::instance->OK_gameplayStart();  // the player confirms the objective
+    if (std::string err = reachRun(app, o.level); !err.empty()) return {{"run", run + 1}, {"error", err}};
     Autopilot* pilot = attachAutopilot(e);
     if (!pilot)
         return {{"run", run + 1}, {"error", "the gameplay scene has no truck with a VehicleController"}};
