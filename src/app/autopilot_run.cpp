@@ -117,26 +117,49 @@ int runAutopilot(GameApp& app, const AutopilotRunOptions& o, std::ostream& out) 
     return failed > 0 ? 1 : 0;
 }
 
-AttractMode::AttractMode(GameApp& app, int level) : app_(app) {
-    playerPrefz::setCurrentLevel(1, level);
-    app.engine().scenes().loadScene(3);
+AttractMode::AttractMode(GameApp& app, int level) : app_(app), level_(level) {}
+
+void AttractMode::pressNext(const std::vector<std::string>& buttons) {
+    Engine& e = app_.engine();
+    if (step_ >= buttons.size() || e.time().unscaledTime - stepSince_ < 1.0) return;
+    GameObject* o = e.findByPath(buttons[step_]);
+    Button* b = o ? o->getComponent<Button>() : nullptr;
+    if (b && b->click()) {
+        ++step_;
+        stepSince_ = e.time().unscaledTime;
+    }
 }
 
 void AttractMode::afterFrame() {
     Engine& e = app_.engine();
-    if (e.scenes().activeIndex() != 3) return;
+    const int scene = e.scenes().activeIndex();
+    if (scene != scene_) {
+        scene_ = scene;
+        step_ = 0;
+        stepSince_ = e.time().unscaledTime;
+        overSince_ = -1;
+    }
+    if (scene == 1) return pressNext({"/Canvas/ButtonPlay"});
+    if (scene == 2)
+        return pressNext({"/Canvas/ModePanel/ButtonLevels",
+                          "/Canvas/LevelsPanel/Levels/Level" + std::to_string(level_),
+                          "/Canvas/Shop/ButtonPlay"});
+    if (scene != 3) return;
     if (gameController::GamePlayOver) {
-        // Leave the score panel up for a few seconds, then play again.
+        // Leave the score panel up for a few seconds, then back to the menu for the next run.
         if (overSince_ < 0) overSince_ = e.time().unscaledTime;
         if (e.time().unscaledTime - overSince_ > 4.0) {
+            GameObject* o = e.findByPath("/Canvas/Panels/Fail/Box/MainMenu");
+            if (Button* b = o ? o->getComponent<Button>() : nullptr; !b || !b->click())
+                e.scenes().loadScene(1);
             overSince_ = -1;
-            e.scenes().loadScene(3);
         }
         return;
     }
     VehicleController* truck = e.findObjectOfType<VehicleController>();
     if (!truck || truck->getComponent<Autopilot>()) return;
-    if (gameUIController::instance) gameUIController::instance->OK_gameplayStart();
+    if (GameObject* ok = e.findByPath("/Canvas/ObjectivePanel/Box/OK"))
+        if (Button* b = ok->getComponent<Button>()) b->click();
     attachAutopilot(e);
 }
 

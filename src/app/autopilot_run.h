@@ -37,7 +37,15 @@ class AttractMode {
     void afterFrame();
 
   private:
+    // Presses the next button of the way from the main menu into a run, a second apart, so that a
+    // person watching sees the game played from its menus.
+    void pressNext(const std::vector<std::string>& buttons);
+
     GameApp& app_;
+    int level_;
+    int scene_ = -1;         // the scene the steps below belong to
+    size_t step_ = 0;        // buttons of this scene pressed so far
+    double stepSince_ = 0;   // unscaled time of the last press (or of entering the scene)
     double overSince_ = -1;  // unscaled time at which the shown run ended
 };
 

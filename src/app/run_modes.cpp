@@ -124,12 +124,10 @@ int runWindow(GameApp& app, const RunOptions& o) {
     }
     DesktopLoop& loop = *opened.loop;
     Engine& e = app.engine();
-    // The attract mode plays the gameplay scene run after run; a player starts at scene 0.
+    // Everyone starts at scene 0; the attract mode then presses through the menus into run after run.
     std::optional<AttractMode> attract;
-    if (o.autopilot)
-        attract.emplace(app, o.level);
-    else
-        e.scenes().loadScene(0);
+    if (o.autopilot) attract.emplace(app, o.level);
+    e.scenes().loadScene(0);
 
     // The run ends after --frames frames or --seconds of game time (with --screenshot: the first frame
     // by default); a screenshot is taken of that last frame.

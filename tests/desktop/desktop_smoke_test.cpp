@@ -138,8 +138,9 @@ kill -TERM $pid; wait $pid; echo "exit $?" > "$D/exit.txt"
     EXPECT_GT(whitePixels(shop, 780, 560, 900, 600), 150) << "the shop's Play label";
 }
 
-// Taken once the build lists the gameplay scene (build index 3): the autopilot drives level 1 in the
-// window for 5 s of game time, and the picture holds the city and the HUD's countdown.
+// Taken once the build lists the gameplay scene (build index 3): the autopilot presses through the
+// menus (about 5 s) and drives level 1 in the window for 5 s more; the picture holds the city and the
+// HUD's countdown.
 TEST_F(DesktopSmokeTest, GameplayAfterFiveSecondsOfAutopilot) {
     const std::string build = readText(fs::path(BINRUN_SOURCE_DIR) / "scenes" / "build.json");
     if (std::count(build.begin(), build.end(), ',') < 3)
@@ -147,9 +148,10 @@ TEST_F(DesktopSmokeTest, GameplayAfterFiveSecondsOfAutopilot) {
     const fs::path shot = dir_ / "gameplay.png";
     const std::string cmd = "cd '" + std::string(BINRUN_SOURCE_DIR) + "' && SDL_VIDEODRIVER=offscreen '" +
                             binrun_.string() + "' --data-dir '" + dir_.string() +
-                            "' --autopilot --level 1 --screenshot '" + shot.string() + "' --seconds 5 > '" +
+                            "' --autopilot --level 1 --screenshot '" + shot.string() + "' --seconds 11 > '" +
                             (dir_ / "out.txt").string() + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << readText(dir_ / "out.txt");
+    EXPECT_NE(readText(dir_ / "out.txt").find("scene 3 first drawn"), std::string::npos) << "reached the run";
     const PixelImage img = readShot(shot);
     EXPECT_GT(distinctColours(img), 150u) << "the city, not a flat sky";
     EXPECT_GT(whitePixels(img, 540, 0, 740, 90), 200) << "the countdown at the top centre";
