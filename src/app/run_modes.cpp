@@ -28,7 +28,10 @@ int checkScenes(GameApp& app, std::ostream& out) {
         SceneBuild b = SceneFile::load(e, e.scenes().scenePath(static_cast<int>(i)));
         if (!b.error.empty()) {
             ++bad;
-            out << "FAIL " << i << " " << b.error << "\n";
+            std::string lines = b.error;  // one problem a line, indented under the scene's line
+            for (size_t at = lines.find('\n'); at != std::string::npos; at = lines.find('\n', at + 7))
+                lines.replace(at, 1, "\n       ");
+            out << "FAIL " << i << " " << lines << "\n";
             continue;
         }
         size_t count = 0;

@@ -44,8 +44,12 @@ struct Builder {
     std::vector<GameObject*> roots;
     LoadContext ctx;
 
+    // Every problem of the file is collected, so one check names them all; the first few hundred
+    // are enough for anyone.
+    std::vector<std::string> errors;
     std::string fail(const std::string& where, const std::string& what) {
-        return label + ": " + where + ": " + what;
+        if (errors.size() < 200) errors.push_back(label + ": " + where + ": " + what);
+        return errors.back();
     }
 
     static bool readVec3(const nlohmann::json& o, const char* key, glm::vec3& out, std::string& err) {
@@ -70,7 +74,7 @@ struct Builder {
         for (auto it = o.begin(); it != o.end(); ++it) {
             bool ok = false;
             for (const char* k : known) ok = ok || it.key() == k;
-            if (!ok) return fail(path, "unknown key \"" + it.key() + "\"");
+            if (!ok) fail(path, "unknown key \"" + it.key() + "\"");
         }
         GameObject* g = engine.createDetached(name);
         built = g;
@@ -80,53 +84,70 @@ struct Builder {
             roots.push_back(g);
         }
         if (o.contains("tag")) {
-            if (!o["tag"].is_string()) return fail(path, "tag: expected a string");
-            g->tag = o["tag"].get<std::string>();
+            if (!o["tag"].is_string())
+                fail(path, "tag: expected a string");
+            else
+                g->tag = o["tag"].get<std::string>();
         }
         if (o.contains("layer")) {
             if (!o["layer"].is_number_integer() || o["layer"].get<int>() < 0 || o["layer"].get<int>() > 31)
-                return fail(path, "layer: expected an integer from 0 to 31");
-            g->layer = o["layer"].get<int>();
+                fail(path, "layer: expected an integer from 0 to 31");
+            else
+                g->layer = o["layer"].get<int>();
         }
         if (o.contains("active")) {
-            if (!o["active"].is_boolean()) return fail(path, "active: expected true or false");
-            g->setActiveDetached(o["active"].get<bool>());
+            if (!o["active"].is_boolean())
+                fail(path, "active: expected true or false");
+            else
+                g->setActiveDetached(o["active"].get<bool>());
         }
         if (o.contains("keepAlive")) {
-            if (!o["keepAlive"].is_boolean()) return fail(path, "keepAlive: expected true or false");
-            g->keepAlive = o["keepAlive"].get<bool>();
+            if (!o["keepAlive"].is_boolean())
+                fail(path, "keepAlive: expected true or false");
+            else
+                g->keepAlive = o["keepAlive"].get<bool>();
         }
         std::string err;
         glm::vec3 euler{0};
         if (!readVec3(o, "position", g->localPosition, err) || !readVec3(o, "rotation", euler, err) ||
             !readVec3(o, "scale", g->localScale, err))
-            return fail(path, err);
+            fail(path, err);
         g->localRotation = quatFromEulerDegrees(euler);
 
         if (o.contains("components")) {
             const auto& comps = o["components"];
-            if (!comps.is_array()) return fail(path, "components: expected an array");
-            for (const auto& c : comps) {
-                if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-                    return fail(path, "a component needs a \"type\" string");
+            if (!comps.is_array()) fail(path, "components: expected an array");
+            for (const auto& c : comps.is_array() ? comps : nlohmann::json::array()) {
+                if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+                    fail(path, "a component needs a \"type\" string");
+                    continue;
+                }
                 const std::string typeName = c["type"].get<std::string>();
                 const TypeInfo* type = registry.find(typeName);
-                if (!type || !type->create) return fail(path, "unknown component type \"" + typeName + "\"");
+                if (!type || !type->create) {
+                    fail(path, "unknown component type \"" + typeName + "\"");
+                    continue;
+                }
                 std::unique_ptr<Component> comp = type->create();
                 Component* raw = g->attachDetached(std::move(comp), type);
                 for (auto it = c.begin(); it != c.end(); ++it) {
                     if (it.key() == "type") continue;
                     if (it.key() == "enabled") {
-                        if (!it.value().is_boolean())
-                            return fail(path, typeName + ".enabled: expected true or false");
+                        if (!it.value().is_boolean()) {
+                            fail(path, typeName + ".enabled: expected true or false");
+                            continue;
+                        }
                         raw->setEnabledDetached(it.value().get<bool>());
                         continue;
                     }
                     const FieldInfo* f = type->field(it.key());
-                    if (!f) return fail(path, typeName + "." + it.key() + ": unknown field");
+                    if (!f) {
+                        fail(path, typeName + "." + it.key() + ": unknown field");
+                        continue;
+                    }
                     ctx.location = path + ": " + typeName + "." + it.key();
                     std::string e = f->load(raw, it.value(), ctx);
-                    if (!e.empty()) return fail(path, nestError(typeName + "." + it.key(), e));
+                    if (!e.empty()) fail(path, nestError(typeName + "." + it.key(), e));
                 }
             }
         }
@@ -135,8 +156,7 @@ struct Builder {
             if (!kids.is_array()) return fail(path, "children: expected an array");
             for (const auto& k : kids) {
                 GameObject* child = nullptr;
-                std::string e = object(k, g, path, child);
-                if (!e.empty()) return e;
+                object(k, g, path, child);  // its problems are collected; the siblings go on
             }
         }
         return "";
@@ -158,7 +178,7 @@ struct Builder {
 }  // namespace
 
 SceneBuild SceneFile::build(Engine& engine, const nlohmann::json& doc, const std::string& label) {
-    Builder b{engine, engine.registry(), label, {}, {}};
+    Builder b{engine, engine.registry(), label, {}, {}, {}};
     b.ctx.deferReferences = true;
     b.ctx.resolve = [&b](const std::string& p) { return b.resolve(p); };
     SceneBuild result;
@@ -173,18 +193,12 @@ SceneBuild SceneFile::build(Engine& engine, const nlohmann::json& doc, const std
         }
     for (const auto& o : doc["objects"]) {
         GameObject* built = nullptr;
-        result.error = b.object(o, nullptr, "", built);
-        if (!result.error.empty()) break;
+        b.object(o, nullptr, "", built);
     }
-    if (result.error.empty()) {
-        for (auto& fix : b.ctx.pending) {
-            std::string e = fix();
-            if (!e.empty()) {
-                result.error = label + ": " + e;
-                break;
-            }
-        }
-    }
+    for (auto& fix : b.ctx.pending)
+        if (std::string e = fix(); !e.empty() && b.errors.size() < 200) b.errors.push_back(label + ": " + e);
+    // One problem a line, in file order (references last).
+    for (const std::string& e : b.errors) result.error += (result.error.empty() ? "" : "\n") + e;
     if (!result.error.empty()) {
         for (GameObject* r : b.roots) engine.discardDetached(r);
         return result;

@@ -11,8 +11,8 @@
 // Every key but "name" is optional. In a component, "type" names the registered type, "enabled" is
 // its enabled flag and every other key is one of its fields. References are object paths
 // ("/Canvas/Panels/Fail"), resolved after all objects exist. A bad file — syntax error, unknown
-// component or field, wrong type, dangling reference — is refused whole with one message naming the
-// file, the line (for syntax errors), the object path and the field.
+// component or field, wrong type, dangling reference — is refused whole with a message naming the
+// file, the line (for syntax errors), the object path and the field of every problem, one a line.
 
 #include <nlohmann/json.hpp>
 #include <string>

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -137,6 +139,18 @@ TEST(SceneFileTest, BadFilesAreRefusedWithAMessageNamingThePlace) {
         EXPECT_EQ(w.engine->allObjects().size(), 1u) << c.name;
         EXPECT_NE(w.engine->findByPath("/Previous"), nullptr) << c.name;
     }
+}
+
+TEST(SceneFileTest, OneLoadNamesEveryProblemOfTheFile) {
+    TestWorld w{registerTypes};
+    const std::string err = w.loadScene(R"({"objects": [
+        {"name": "A", "layer": 99, "components": [{"type": "Nope"}, {"type": "Depot", "binz": 1, "bins": "x"}]},
+        {"name": "B", "components": [{"type": "Depot", "zone": "/Nowhere"}]}]})");
+    const char* expected[] = {"/A: layer", "unknown component type \"Nope\"", "Depot.binz: unknown field",
+                              "Depot.bins: expected an integer", "/B: Depot.zone: dangling reference"};
+    for (const char* e : expected) EXPECT_NE(err.find(e), std::string::npos) << e << " in:\n" << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 4) << err;  // one problem a line
+    EXPECT_TRUE(w.engine->allObjects().empty());
 }
 
 TEST(SceneFileTest, SyntaxErrorNamesFileAndLineAndThePreviousSceneStays) {
