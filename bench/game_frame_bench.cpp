@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 
 #include "app/game_app.h"
@@ -47,14 +46,7 @@ void GameFrame(benchmark::State& state) {
         state.SkipWithError("no city file");
         return;
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    WindowSettings ws;
-    ws.width = kWidth;
-    ws.height = kHeight;
-    ws.hidden = true;
-    ws.vsync = false;
-    WindowOpen window = DesktopWindow::open(ws);
-    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    WindowOpen window = DesktopWindow::openOffscreen(kWidth, kHeight);
     if (!window.window) {
         state.SkipWithError(window.error.c_str());
         return;
@@ -70,20 +62,8 @@ void GameFrame(benchmark::State& state) {
         state.SkipWithError(drawer.error.c_str());
         return;
     }
-    // The city as it stands: types of layers not in this build yet are left out.
     json city;
     SceneFile::read(cityFile, city);
-    std::function<void(json&)> keepKnown = [&](json& object) {
-        if (object.contains("components")) {
-            json kept = json::array();
-            for (json& c : object["components"])
-                if (app.registry().find(c["type"].get<std::string>())) kept.push_back(c);
-            object["components"] = kept;
-        }
-        if (object.contains("children"))
-            for (json& child : object["children"]) keepKnown(child);
-    };
-    for (json& object : city["objects"]) keepKnown(object);
     json truckAndCamera = json::parse(kTruckAndCamera);
     for (json& object : truckAndCamera["objects"]) city["objects"].push_back(object);
     SceneBuild built = SceneFile::build(e, city, cityFile);

@@ -25,15 +25,8 @@ struct Context {
 };
 
 Context openContext() {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    WindowSettings ws;
-    ws.width = kWidth;
-    ws.height = kHeight;
-    ws.hidden = true;
-    ws.vsync = false;
     Context c;
-    WindowOpen opened = DesktopWindow::open(ws);
-    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    WindowOpen opened = DesktopWindow::openOffscreen(kWidth, kHeight);
     if (!opened.window) {
         c.error = opened.error;
         return c;

@@ -28,15 +28,7 @@ struct OffscreenCanvas {
     std::string open(GameApp& app, int w, int h) {
         if (window && w == width && h == height) return "";
         close();
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        WindowSettings ws;
-        ws.width = w;
-        ws.height = h;
-        ws.hidden = true;
-        ws.vsync = false;
-        ws.resizable = false;
-        WindowOpen opened = DesktopWindow::open(ws);
-        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        WindowOpen opened = DesktopWindow::openOffscreen(w, h);
         if (!opened.window) return "cannot draw offscreen: " + opened.error;
         window = std::move(opened.window);
         Log& log = app.log();

@@ -42,20 +42,8 @@ TEST(RenderGame, CityIsDrawnFromItsSceneComponents) {
     o.logToStderr = false;
     GameApp app(o);
     Engine& e = app.engine();
-    // Drawn as it stands: components of layers not in this build yet (physics, game rules) are left out.
     json doc;
     ASSERT_EQ(SceneFile::read(cityFile, doc), "");
-    std::function<void(json&)> keepKnown = [&](json& object) {
-        if (object.contains("components")) {
-            json kept = json::array();
-            for (json& c : object["components"])
-                if (app.registry().find(c["type"].get<std::string>())) kept.push_back(c);
-            object["components"] = kept;
-        }
-        if (object.contains("children"))
-            for (json& child : object["children"]) keepKnown(child);
-    };
-    for (json& object : doc["objects"]) keepKnown(object);
     SceneBuild city = SceneFile::build(e, doc, cityFile);
     ASSERT_EQ(city.error, "");
     for (GameObject* root : city.roots) e.enterScene(root);

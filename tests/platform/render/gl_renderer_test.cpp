@@ -27,14 +27,7 @@ std::filesystem::path besideTestProgram(const std::string& name) {
 class GlRendererTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        WindowSettings ws;
-        ws.width = kWidth;
-        ws.height = kHeight;
-        ws.hidden = true;
-        ws.vsync = false;
-        WindowOpen opened = DesktopWindow::open(ws);
-        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        WindowOpen opened = DesktopWindow::openOffscreen(kWidth, kHeight);
         if (!opened.window) GTEST_SKIP() << "no GL context: " << opened.error;
         window_ = std::move(opened.window);
         GlRendererCreate created = GlRenderer::create();

@@ -6,6 +6,19 @@
 
 namespace binrun {
 
+WindowOpen DesktopWindow::openOffscreen(int width, int height) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    WindowSettings ws;
+    ws.width = width;
+    ws.height = height;
+    ws.hidden = true;
+    ws.vsync = false;
+    ws.resizable = false;
+    WindowOpen opened = open(ws);
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return opened;
+}
+
 WindowOpen DesktopWindow::open(const WindowSettings& settings) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return {nullptr, std::string("cannot start SDL video: ") + SDL_GetError()};

@@ -46,6 +46,9 @@ class DesktopWindow {
   public:
     // Opens the window and makes its GL context current.
     static WindowOpen open(const WindowSettings& settings);
+    // A hidden, fixed-size window on SDL's offscreen driver (no display needed), vsync off: for
+    // screenshots, smoke tests and benchmarks.
+    static WindowOpen openOffscreen(int width, int height);
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
