@@ -1,5 +1,7 @@
 #include "app/autopilot.h"
 
+#include <glm/trigonometric.hpp>
+
 #include "garbage_run/checkpoints_game.h"
 #include "platform/core/engine.h"
 #include "platform/physics/rigidbody.h"
@@ -8,6 +10,12 @@
 namespace binrun {
 
 void Autopilot::onStart() {
+    // It steers as far as the truck's wheels turn.
+    if (const VehicleController* vehicle = getComponent<VehicleController>()) {
+        AutopilotDriver::Settings settings = driver_.settings();
+        settings.maxSteerRadians = glm::radians(vehicle->maxSteerAngle);
+        driver_ = AutopilotDriver(settings);
+    }
     graph_ = engine().findObjectOfType<RoadGraph>();
     if (!graph_) gameLog("autopilot: the scene has no RoadGraph: driving straight at the zones");
     driver_.setGraph(graph_.get());
@@ -19,9 +27,10 @@ void Autopilot::onFixedUpdate() {
     if (!vehicle) return;
     driver_.setGraph(graph_.get());  // none once the graph is gone
 
-    // The zone the arrow points at, when it is shown.
+    // The zone the arrow points at, once the run has drawn its first bin (before that the pickup
+    // zone stands where the scene left it).
     GameObject* zone = nullptr;
-    if (checkpoints_game* run = checkpoints_game::instance.get())
+    if (checkpoints_game* run = checkpoints_game::instance.get(); run && run->currentBinIndex() >= 0)
         zone = (checkpoints_game::state == 1 ? run->checkPoint1 : run->checkPoint2).get();
     if (zone && zone->activeInHierarchy())
         driver_.setTarget(zone->position());

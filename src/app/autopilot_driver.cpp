@@ -57,27 +57,25 @@ float AutopilotDriver::routeLength(const std::vector<RoadLeg>& legs) const {
     return length;
 }
 
-std::vector<RoadLeg> AutopilotDriver::route(const TruckState& truck, const glm::vec3& heading) const {
-    const glm::vec3& target = target_;
-    if (!graph_ || graph_->edges.empty() || !graph_->check().empty()) return {};
+float AutopilotDriver::metresAlong(const TruckState& truck, const std::vector<RoadLeg>& legs) const {
+    if (legs.empty()) return 1e30f;
     const auto& nodes = graph_->nodes;
-    const RoadSpot here = graph_->nearestEdge(truck.position);
-    const RoadSpot there = graph_->nearestEdge(target);
-    const RoadEdge& he = graph_->edges[here.edge];
-    const RoadEdge& te = graph_->edges[there.edge];
-    const RoadLeg start = glm::dot(flat(heading), flat(nodes[he.b] - nodes[he.a])) >= 0 ? RoadLeg{he.a, he.b}
-                                                                                        : RoadLeg{he.b, he.a};
-    // The target's lane: the side of the street it stands on gives the way to drive past it.
-    const glm::vec3 side = flat(target - there.point);
-    const RoadLeg goal = glm::dot(side, rightOf(flatDirection(nodes[te.a], nodes[te.b]))) >= 0
-                             ? RoadLeg{te.a, te.b}
-                             : RoadLeg{te.b, te.a};
-    if (!(start == goal)) return graph_->findRoute(start, goal, settings_.turnPenalty);
+    if (legs.size() == 1) return flatDistance(truck.position, target_);
+    float length = flatDistance(truck.position, nodes[legs.front().to]);
+    for (size_t i = 1; i + 1 < legs.size(); ++i)
+        length += glm::distance(nodes[legs[i].from], nodes[legs[i].to]);
+    const RoadLeg& last = legs.back();
+    const glm::vec3 dir = flatDirection(nodes[last.from], nodes[last.to]);
+    return length + std::max(0.0f, glm::dot(flat(target_ - nodes[last.from]), dir));
+}
 
+std::vector<RoadLeg> AutopilotDriver::routeTo(const TruckState& truck, RoadLeg start, RoadLeg goal) const {
+    if (!(start == goal)) return graph_->findRoute(start, goal, settings_.turnPenalty);
     // Same street, same way: straight on when the target is ahead, else once round the block.
+    const auto& nodes = graph_->nodes;
     const glm::vec3 dir = flatDirection(nodes[start.from], nodes[start.to]);
     const float truckAlong = glm::dot(flat(truck.position - nodes[start.from]), dir);
-    const float targetAlong = glm::dot(flat(target - nodes[start.from]), dir);
+    const float targetAlong = glm::dot(flat(target_ - nodes[start.from]), dir);
     if (targetAlong > truckAlong + 3.0f) return {start};
     std::vector<RoadLeg> best;
     float bestLength = 1e30f;
@@ -93,10 +91,34 @@ std::vector<RoadLeg> AutopilotDriver::route(const TruckState& truck, const glm::
     return best;
 }
 
+std::vector<RoadLeg> AutopilotDriver::route(const TruckState& truck, const glm::vec3& heading) const {
+    if (!graph_ || graph_->edges.empty() || !graph_->check().empty()) return {};
+    const auto& nodes = graph_->nodes;
+    const RoadSpot here = graph_->nearestEdge(truck.position);
+    const RoadSpot there = graph_->nearestEdge(target_);
+    const RoadEdge& he = graph_->edges[here.edge];
+    const RoadEdge& te = graph_->edges[there.edge];
+    const RoadLeg start = glm::dot(flat(heading), flat(nodes[he.b] - nodes[he.a])) >= 0 ? RoadLeg{he.a, he.b}
+                                                                                        : RoadLeg{he.b, he.a};
+    // The target's own lane: the side of the street it stands on gives the way to drive past it.
+    const glm::vec3 side = flat(target_ - there.point);
+    const RoadLeg kerbSide = glm::dot(side, rightOf(flatDirection(nodes[te.a], nodes[te.b]))) >= 0
+                                 ? RoadLeg{te.a, te.b}
+                                 : RoadLeg{te.b, te.a};
+    std::vector<RoadLeg> best = routeTo(truck, start, kerbSide);
+    // The streets are the truck's own: coming the other way it crosses over to the target for the
+    // last metres rather than going round the block.
+    std::vector<RoadLeg> across = routeTo(truck, start, {kerbSide.to, kerbSide.from});
+    if (metresAlong(truck, across) + settings_.crossOverMetres < metresAlong(truck, best))
+        best = std::move(across);
+    return best;
+}
+
 void AutopilotDriver::buildLine(const TruckState& truck, const std::vector<RoadLeg>& legs) {
     line_.clear();
     line_.push_back(flat(truck.position));
     const float off = settings_.laneOffset;
+    size_t intoLastStreet = 1;  // the line's points from here on lie on the last street, in its lane
     if (!legs.empty()) {
         const auto& nodes = graph_->nodes;
         // Join the first leg's lane a few metres ahead of where the truck stands.
@@ -111,6 +133,7 @@ void AutopilotDriver::buildLine(const TruckState& truck, const std::vector<RoadL
             const glm::vec3 node = flat(nodes[legs[i].to]);
             const glm::vec3 r1 = laneRight(legs[i]), r2 = laneRight(legs[i + 1]);
             const float c = glm::dot(r1, r2);
+            if (c < 0.95f) intoLastStreet = line_.size() + (c < -0.9f ? 2 : 1);  // a turn
             if (c < -0.9f) {  // turning round at a dead end
                 line_.push_back(node + r1 * off);
                 line_.push_back(node + r2 * off);
@@ -125,6 +148,21 @@ void AutopilotDriver::buildLine(const TruckState& truck, const std::vector<RoadL
             }
         }
     }
+    if (!legs.empty()) {
+        // A target in the oncoming lane: keep right until the last metres, then cross over to it.
+        const RoadLeg& last = legs.back();
+        const glm::vec3 a = flat(graph_->nodes[last.from]);
+        const glm::vec3 dir = flatDirection(a, graph_->nodes[last.to]), right = laneRight(last);
+        const glm::vec3 t = flat(target_);
+        if (glm::dot(t - a, right) < 0) {
+            // Straight for the last metres, so that it stands square in the lane for the next start.
+            const float straight = 6.0f;
+            const float at = glm::dot(t - a, dir) - settings_.crossOverRun - straight;
+            while (line_.size() > intoLastStreet && glm::dot(line_.back() - a, dir) > at) line_.pop_back();
+            if (glm::dot(line_.back() - a, dir) < at) line_.push_back(a + dir * at + right * off);
+            line_.push_back(t - dir * straight);
+        }
+    }
     line_.push_back(flat(target_));
     lineAt_.assign(line_.size(), 0.0f);
     for (size_t i = 1; i < line_.size(); ++i)
@@ -136,10 +174,9 @@ void AutopilotDriver::plan(const TruckState& truck) {
     // Standing with the target behind: turning round here may save going round the blocks.
     if (!turnedForTarget_ && std::abs(truck.speedKmh) < 4.0f && graph_) {
         const std::vector<RoadLeg> back = route(truck, -truck.forward);
-        if (routeLength(back) + settings_.turnRoundSaves < routeLength(legs)) {
+        if (metresAlong(truck, back) + settings_.turnRoundSaves < metresAlong(truck, legs)) {
             turnedForTarget_ = true;
-            turnPhase_ = 1;
-            turnFrom_ = std::atan2(truck.forward.x, truck.forward.z);
+            startTurnRound(truck);
             turnTime_ = 0;
             ++turnRounds_;
             sinceProgress_ = 0;
@@ -155,26 +192,64 @@ void AutopilotDriver::plan(const TruckState& truck) {
     ++plans_;
 }
 
+void AutopilotDriver::startTurnRound(const TruckState& truck) {
+    const RoadSpot spot = graph_->nearestEdge(truck.position);
+    const RoadEdge& e = graph_->edges[spot.edge];
+    glm::vec3 along = flatDirection(graph_->nodes[e.a], graph_->nodes[e.b]);
+    if (glm::dot(along, flat(truck.forward)) > 0) along = -along;
+    turnCentre_ = flat(spot.point);
+    turnGoal_ = along;
+    // The shorter way round; facing straight away from the goal, the way with room for the nose.
+    const glm::vec3 fwd = flatDirection({0, 0, 0}, truck.forward);
+    const float a = std::atan2(glm::dot(along, rightOf(fwd)), glm::dot(along, fwd));
+    if (std::abs(a) < 2.8f)
+        turnSign_ = a > 0 ? 1.0f : -1.0f;
+    else
+        turnSign_ = glm::dot(flat(truck.position) - turnCentre_, rightOf(fwd)) > 0 ? -1.0f : 1.0f;
+    turnPhase_ = 1;
+    turnMoveForward_ = true;
+}
+
 DriveControls AutopilotDriver::turnRound(const TruckState& truck, float dt) {
-    // How far it has turned to the left since the turn began, in (-pi, pi].
-    float turned = turnFrom_ - std::atan2(truck.forward.x, truck.forward.z);
-    while (turned > 3.14159265f) turned -= 6.2831853f;
-    while (turned <= -3.14159265f) turned += 6.2831853f;
     turnTime_ += dt;
-    const float v = truck.speedKmh;
-    if (turnPhase_ == 1) {
-        if (turned < 1.13f && turnTime_ < settings_.turnRoundSeconds)  // 65 degrees
-            return {v < 12.0f ? 0.6f : 0.0f, -1.0f, 0.0f};
-        turnPhase_ = 2;
-        turnTime_ = 0;
-    }
-    if (turnPhase_ == 2) {
-        if (turned < 2.53f && turned > -0.5f && turnTime_ < settings_.turnRoundSeconds)  // 145 degrees
-            return {v > -10.0f ? -0.7f : 0.0f, 1.0f, 0.0f};
+    const glm::vec3 fwd = flatDirection({0, 0, 0}, truck.forward);
+    const float left = std::atan2(glm::dot(turnGoal_, rightOf(fwd)), glm::dot(turnGoal_, fwd));
+    if (std::abs(left) < settings_.turnRoundDoneRadians ||
+        turnPhase_ > 6) {  // near enough: the line does the rest
         turnPhase_ = 0;
         planned_ = false;
+        return {0.0f, 0.0f, 1.0f};
     }
-    return {0.0f, 0.0f, 1.0f};
+    // Across the street (from its centre line, kerbs at +-kerbOffset): where the bumpers are, and the
+    // room left before the one leading the move meets a kerb.
+    const glm::vec3 w = rightOf(turnGoal_);
+    const float nose = glm::dot(flat(truck.position) + fwd * settings_.frontReach - turnCentre_, w);
+    const float tail = glm::dot(flat(truck.position) - fwd * settings_.rearReach - turnCentre_, w);
+    const float room = settings_.kerbOffset - settings_.kerbMargin;
+    const float h = glm::dot(fwd, w);
+    auto roomAhead = [&](float bumper, float way) {
+        return way > 0.2f ? room - bumper : way < -0.2f ? room + bumper : 8.0f;
+    };
+    const float noseRoom = roomAhead(nose, h);
+    // Backing, the nose swings along the street and a little out: it may reach over the kerb, not the
+    // pavement.
+    const float tailRoom = std::min(roomAhead(tail, -h), room + 1.2f - std::abs(nose));
+    if (turnPhase_ == 1 && turnTime_ <= dt) turnMoveForward_ = noseRoom > 1.5f;  // the first move
+    const float gap = turnMoveForward_ ? noseRoom : tailRoom;
+    if (gap <= 0 || turnTime_ > settings_.turnRoundSeconds) {
+        turnMoveForward_ = !turnMoveForward_;
+        ++turnPhase_;
+        turnTime_ = 0;
+        return {0.0f, 0.0f, 1.0f};
+    }
+    // Throttle towards a speed that can still stop in `gap` metres, braking at about 3 m/s²; the
+    // wheels turned so that either way the truck turns towards the goal.
+    const float sign = turnMoveForward_ ? 1.0f : -1.0f;
+    const float want = std::clamp(std::sqrt(6.0f * gap), 1.0f, settings_.turnRoundKmh / 3.6f);
+    const float ahead = truck.speedKmh / 3.6f * sign;
+    const float steer = turnSign_ * sign;
+    if (ahead < want) return {sign * 0.8f, steer, 0.0f};
+    return {0.0f, steer, ahead > want + 0.5f ? 0.5f : 0.0f};
 }
 
 float AutopilotDriver::track(const glm::vec3& position) {
@@ -233,6 +308,8 @@ float AutopilotDriver::allowedSpeed() const {
 }
 
 DriveControls AutopilotDriver::step(const TruckState& truck, float dt, bool held) {
+    const float pushed = lastThrottle_;  // the throttle it held the step before, when following the line
+    lastThrottle_ = 0;
     DriveControls c;
     c.brake = 1.0f;
     if (held || !hasTarget_) {
@@ -259,6 +336,16 @@ DriveControls AutopilotDriver::step(const TruckState& truck, float dt, bool held
         sinceProgress_ = 0;
     } else {
         sinceProgress_ += dt;
+    }
+    // Pushing against something (a kerb post, a wall): back off at once rather than wait.
+    blockedFor_ = pushed > 0.5f && std::abs(truck.speedKmh) < 1.5f ? blockedFor_ + dt : 0.0f;
+    if (blockedFor_ > settings_.blockedSeconds) {
+        blockedFor_ = 0;
+        ++blocked_;
+        if (log) log("autopilot: blocked: backing off and planning again");
+        reversing_ = settings_.backOffSeconds;
+        reverseSteer_ = lastSteer_ > 0 ? -1.0f : 1.0f;
+        return {-0.8f, reverseSteer_, 0.0f};
     }
     if (sinceProgress_ > settings_.stuckSeconds) {
         ++stuck_;
@@ -301,6 +388,7 @@ DriveControls AutopilotDriver::step(const TruckState& truck, float dt, bool held
         c.throttle = 0;
         c.brake = std::clamp(-err * 0.3f, 0.0f, 1.0f);
     }
+    lastThrottle_ = c.throttle;
     return c;
 }
 

@@ -3,10 +3,16 @@
 // point on a lane and, every physics step, where the truck is and how fast it goes, it answers with
 // the controls a player would hold: throttle, steering and brake.
 //
-// It plans a route on the graph (never turning round mid-street), follows it on the right-hand lane
-// by pure pursuit, slows for the turns ahead and for the stop, and stands on the brake at the
-// target. When it makes no progress for `stuckSeconds` of game time it reverses for a while and
-// plans again, and says so through `log`.
+// It plans a route on the graph and follows it on the right-hand lane by pure pursuit, slowing for
+// the turns ahead and for the stop, and stands on the brake at the target. The streets are the
+// truck's own, so a target in the oncoming lane is driven at from the other way when that is
+// shorter: the truck keeps right until the last metres, then crosses over. A route never turns back
+// at a junction; standing still with the target far round the blocks behind, the truck turns round
+// in the street instead, in as many forward and backward moves as the street's width asks for.
+//
+// Pushing against something without moving, it backs off at once and plans again; when it makes
+// no progress for `stuckSeconds` of game time it reverses for a while and plans again. It says both
+// through `log`.
 
 #include <functional>
 #include <glm/vec3.hpp>
@@ -32,25 +38,37 @@ struct TruckState {
 class AutopilotDriver {
   public:
     struct Settings {
-        float laneOffset = 3.0f;      // metres from the road's centre line to the right lane's centre
-        float cruiseKmh = 69.0f;      // on straight streets
-        float leftTurnKmh = 26.0f;    // through a right-angle turn to the left
-        float rightTurnKmh = 22.0f;   // and to the right
-        float turnPenalty = 10.0f;    // metres a route counts for each radian it turns (turns are slow)
-        float rightTurnInset = 0.2f;  // a right turn's corner point, as a fraction of the lanes' crossing
-        float approachKmh = 14.0f;    // the last metres before the stop
-        float comfortDecel = 4.0f;    // m/s² planned for slowing down
-        float stopRadius = 0.8f;      // metres from the target at which it brakes to a stop
-        float arriveRadius = 3.0f;    // this close it stands in the zone: brake, never go round again
-        float wheelbase = 5.0f;       // metres between the axles
-        float maxSteerRadians = 0.61f;
-        float stuckSeconds = 20.0f;  // no progress for this long: reverse and plan again
+        float laneOffset = 3.0f;        // metres from the road's centre line to the right lane's centre
+        float cruiseKmh = 69.0f;        // on straight streets
+        float leftTurnKmh = 26.0f;      // through a right-angle turn to the left
+        float rightTurnKmh = 22.0f;     // and to the right
+        float turnPenalty = 10.0f;      // metres a route counts for each radian it turns (turns are slow)
+        float rightTurnInset = 0.2f;    // a right turn's corner point, as a fraction of the lanes' crossing
+        float approachKmh = 14.0f;      // the last metres before the stop
+        float comfortDecel = 4.0f;      // m/s² planned for slowing down
+        float stopRadius = 0.8f;        // metres from the target at which it brakes to a stop
+        float arriveRadius = 3.0f;      // this close it stands in the zone: brake, never go round again
+        float wheelbase = 5.0f;         // metres between the axles
+        float maxSteerRadians = 0.61f;  // the wheels' full lock (the autopilot reads the truck's)
+        float stuckSeconds = 20.0f;     // no progress for this long: reverse and plan again
         float reverseSeconds = 3.0f;
+        float blockedSeconds = 1.5f;  // full throttle and standing still this long: back off
+        float backOffSeconds = 1.5f;
         float offRouteMetres = 9.0f;  // this far from the planned line: plan again
-        // Standing still with the target behind, it turns round in the street (forward left, back
-        // right, forward) when going round the blocks would be this many metres longer.
-        float turnRoundSaves = 80.0f;
-        float turnRoundSeconds = 7.0f;  // at most, for each of the two first moves
+        // Standing still with the target behind, it turns round in the street when going round the
+        // blocks would be this many metres longer (a turn round takes about as long as 100 m).
+        float turnRoundSaves = 100.0f;
+        float turnRoundSeconds = 7.0f;      // at most, for each forward or backward move
+        float turnRoundKmh = 16.0f;         // top speed of those moves
+        float turnRoundDoneRadians = 0.6f;  // this near the way down the street, the line does the rest
+        float kerbOffset = 6.0f;            // metres from a street's centre line to its kerbs
+        float kerbMargin = 1.0f;            // kept between a bumper and the kerb while turning round
+        float frontReach = 4.2f;            // metres from the truck's origin to its front bumper
+        float rearReach = 4.0f;             // and to its rear bumper
+        // A target in the oncoming lane is driven at from the other way when that saves this many
+        // metres; the truck crosses over in the last `crossOverRun` metres.
+        float crossOverMetres = 20.0f;
+        float crossOverRun = 14.0f;
     };
 
     AutopilotDriver() = default;
@@ -76,7 +94,9 @@ class AutopilotDriver {
     float remainingMetres() const { return remaining_; }
     int plans() const { return plans_; }
     int stuckCount() const { return stuck_; }
+    int blockedCount() const { return blocked_; }
     int turnRounds() const { return turnRounds_; }
+    bool turningRound() const { return turnPhase_ > 0; }
     bool arrived() const { return arrived_; }
 
     std::function<void(const std::string&)> log;
@@ -84,7 +104,11 @@ class AutopilotDriver {
   private:
     void plan(const TruckState& truck);
     std::vector<RoadLeg> route(const TruckState& truck, const glm::vec3& heading) const;
+    std::vector<RoadLeg> routeTo(const TruckState& truck, RoadLeg start, RoadLeg goal) const;
+    // Metres the truck drives along `legs` to the target.
+    float metresAlong(const TruckState& truck, const std::vector<RoadLeg>& legs) const;
     float routeLength(const std::vector<RoadLeg>& legs) const;
+    void startTurnRound(const TruckState& truck);
     DriveControls turnRound(const TruckState& truck, float dt);
     void buildLine(const TruckState& truck, const std::vector<RoadLeg>& legs);
     glm::vec3 laneRight(const RoadLeg& leg) const;
@@ -112,10 +136,16 @@ class AutopilotDriver {
     float reversing_ = 0;  // seconds of reversing left
     float reverseSteer_ = 0;
     float lastSteer_ = 0;
+    float lastThrottle_ = 0;
+    float blockedFor_ = 0;
+    int blocked_ = 0;
 
-    int turnPhase_ = 0;   // 0 none; 1 forward to the left; 2 back to the right
-    float turnFrom_ = 0;  // heading (radians) when the turn began
-    float turnTime_ = 0;
+    int turnPhase_ = 0;             // 0 none, else the number of the move (forward or back) under way
+    bool turnMoveForward_ = true;   // the move under way
+    float turnTime_ = 0;            // seconds of the move under way
+    float turnSign_ = 1;            // 1: it turns to the right, -1 to the left
+    glm::vec3 turnCentre_{0};       // on the street's centre line where the turn began
+    glm::vec3 turnGoal_{0};         // the way down the street it turns to face
     bool turnedForTarget_ = false;  // one turn round per target
     int turnRounds_ = 0;
 };

@@ -45,8 +45,10 @@ struct GridTown {
         for (int i = 0; i < 50; ++i) world.step(kStep);
     }
 
-    // The truck's farthest distance from the line it was told to follow.
+    // The truck's farthest distance from the line it was told to follow (turning round aside), and
+    // from the nearest street's centre line.
     float worstOffLine = 0;
+    float worstOffStreet = 0;
     static float distanceToLine(const std::vector<glm::vec3>& line, glm::vec3 p) {
         p.y = 0;
         float best = 1e30f;
@@ -73,7 +75,9 @@ struct GridTown {
             truck->controls.brake = c.brake;
             world.step(kStep);
             const TruckState s = state();
-            worstOffLine = std::max(worstOffLine, distanceToLine(d.line(), s.position));
+            if (!d.turningRound())
+                worstOffLine = std::max(worstOffLine, distanceToLine(d.line(), s.position));
+            worstOffStreet = std::max(worstOffStreet, graph.nearestEdge(s.position).distance);
             if (glm::distance(glm::vec2(s.position.x, s.position.z), glm::vec2(target.x, target.z)) < 2.0f &&
                 std::abs(s.speedKmh) < 1.0f)
                 return i * kStep;
@@ -87,20 +91,58 @@ TEST(AutopilotDriverTest, ReachesLaneTargetsAcrossTheGridThroughRealPhysics) {
     AutopilotDriver driver;
     driver.setGraph(&town.graph);
     // Points on the right-hand lane of streets: ahead, round a right turn, round a left turn,
-    // behind the truck (round the block), and far across the town.
-    const glm::vec3 targets[] = {{3, 0, 50},    {36, 0, 69},  {69, 0, 108}, {69, 0, 30},
-                                 {180, 0, 213}, {141, 0, 36}, {3, 0, 100}};
+    // behind the truck (it turns round in the street), and far across the town; then two in the
+    // oncoming lane, which it crosses over to.
+    const glm::vec3 targets[] = {{3, 0, 50},   {36, 0, 69}, {69, 0, 108}, {69, 0, 30},  {180, 0, 213},
+                                 {141, 0, 36}, {3, 0, 100}, {-3, 0, 160}, {110, 0, 147}};
     for (const glm::vec3& t : targets) {
         const float s = town.driveTo(driver, t);
         EXPECT_GE(s, 0.0f) << "target " << t.x << "," << t.z << " at " << town.state().position.x << ","
                            << town.state().position.z;
         // Within the 12 m street: never more than 3 m off its lane's centre line (corners included).
         EXPECT_LT(town.worstOffLine, 3.0f) << "target " << t.x << "," << t.z;
-        town.worstOffLine = 0;
+        // Turning round too, it never leaves the street: its centre stays between the kerbs.
+        EXPECT_LT(town.worstOffStreet, 6.0f) << "target " << t.x << "," << t.z;
+        town.worstOffLine = town.worstOffStreet = 0;
         const glm::vec3 up = town.world.pose(town.body).rotation * glm::vec3(0, 1, 0);
         EXPECT_GT(up.y, 0.9f) << "still on its wheels";
     }
     EXPECT_EQ(driver.stuckCount(), 0);
+    EXPECT_EQ(driver.blockedCount(), 0);
+    EXPECT_GE(driver.turnRounds(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AutopilotDriverTest, BacksOffAtOnceFromAWallItPushesAgainst) {
+    GridTown town;
+    BodyDesc wall;  // across the truck's lane, 20 m ahead
+    wall.shape = BoxShape{{6, 2, 0.5f}};
+    wall.position = {3, 2, 32};
+    town.world.addBody(wall);
+    AutopilotDriver driver;
+    driver.setGraph(&town.graph);
+    std::vector<std::string> lines;
+    driver.log = [&](const std::string& line) { lines.push_back(line); };
+    driver.setTarget({3, 0, 60});
+    float slowest = 0;
+    for (int i = 0; i * kStep < 10.0f && driver.blockedCount() == 0; ++i) {
+        const DriveControls c = driver.step(town.state(), kStep);
+        town.truck->controls = {c.throttle, c.steer, c.brake, false};
+        town.world.step(kStep);
+    }
+    ASSERT_EQ(driver.blockedCount(), 1) << "pushed against the wall for 10 s";
+    EXPECT_EQ(lines, std::vector<std::string>{"autopilot: blocked: backing off and planning again"});
+    for (int i = 0; i * kStep < 1.0f; ++i) {
+        const DriveControls c = driver.step(town.state(), kStep);
+        town.truck->controls = {c.throttle, c.steer, c.brake, false};
+        town.world.step(kStep);
+        slowest = std::min(slowest, town.state().speedKmh);
+    }
+    EXPECT_LT(slowest, -2.0f) << "it backs away from the wall";
+    EXPECT_EQ(driver.stuckCount(), 0) << "long before the 20 s of no progress";
 }
 
 }  // namespace
