@@ -391,8 +391,8 @@ def block_buildings(rng, plan, i, j):
 
 
 def build_city(seed=7, small=False):
-    """The "City" root object of the gameplay scene for `seed`: 6 x 6 blocks with 54 bins, or with
-    `small` 2 x 2 blocks with 6 bins."""
+    """The "City" root object of the gameplay scene for `seed`: 6 x 6 blocks with 54 bins in the
+    3 x 3 blocks of the town centre, or with `small` 2 x 2 blocks with 6 bins."""
     rng = random.Random(seed)
     plan = Plan(2 if small else 6)
     n = plan.n
@@ -495,24 +495,37 @@ def build_city(seed=7, small=False):
             blocks.append(obj("Block_%d_%d" % (i, j), children=pieces))
     park = build_park(rng, plan)
 
-    # Bins: spread over every block but the depot, one or two sides each, one bin per side.
+    # Bins: along the streets of the town centre, the park's block and the eight around it, so that
+    # one bin is never more than a few blocks from the next and a timed run can collect a good many.
+    # Every side of a centre block gets a bin and some get a second, at the other end of the side;
+    # the outer blocks stay quiet.
     sides = ["S", "N", "W", "E"]
-    eligible = [(i, j) for j in range(n) for i in range(n) if (i, j) != plan.depot]
+    eligible = [(i, j) for j in range(n) for i in range(n)
+                if (i, j) != plan.depot and abs(i - plan.park[0]) <= 1 and abs(j - plan.park[1]) <= 1]
     target = 6 if small else 54
     per_block = {b: target // len(eligible) for b in eligible}
     for b in rng.sample(eligible, target % len(eligible)):
         per_block[b] += 1
     bins, bin_sides = [], {}
     for b in eligible:
-        for which in rng.sample(sides, per_block[b]):
+        assert per_block[b] <= 2 * len(sides), "more bins than a block has room for"
+        picks = rng.sample(sides, min(len(sides), per_block[b]))
+        picks += rng.sample(sides, per_block[b] - len(picks))
+        for which in picks:
             side = Side(plan, b[0], b[1], which)
-            t = round(rng.uniform(18.0, 54.0), 1)
-            pos, yaw = bin_pose(side, t)
+            if picks.count(which) == 1:
+                t = rng.uniform(18.0, 54.0)
+            elif which not in bin_sides.get(b, []):
+                t = rng.uniform(16.0, 28.0)  # the first of two: the near end, their zones apart
+            else:
+                t = rng.uniform(44.0, 56.0)
+            pos, yaw = bin_pose(side, round(t, 1))
             bins.append(make_bin("Bin_%02d" % len(bins), pos, yaw))
             bin_sides.setdefault(b, []).append(which)
 
     # Benches on quiet pavements facing the street, away from the bins.
-    benches_at = [b for b in eligible if b != plan.park and len(bin_sides.get(b, [])) < 4]
+    benches_at = [(i, j) for j in range(n) for i in range(n)
+                  if (i, j) not in (plan.depot, plan.park) and len(set(bin_sides.get((i, j), []))) < 4]
     for k, b in enumerate(rng.sample(benches_at, min(12, len(benches_at)))):
         free = [s for s in sides if s not in bin_sides.get(b, [])]
         side = Side(plan, b[0], b[1], rng.choice(free))
@@ -540,8 +553,9 @@ def build_city(seed=7, small=False):
     zones = obj("Zones", children=[make_zone("PickupZone", (px, BIN_Y, pz), "zone_pickup"),
                                    make_zone("DropZone", drop, "zone_drop")])
 
-    # The truck starts on the outer street before the depot gate, in the lane that passes it.
-    spawn = (plan.line(di) + LANE, 0.0, plan.line(dj) + NODE_STEP)
+    # The truck starts where the road from the depot meets the town centre, heading along its edge.
+    ci = max(0, plan.park[0] - 1)
+    spawn = (plan.line(ci) + LANE, 0.0, plan.line(dj) + NODE_STEP)
 
     ground_size = span + 2 * 80.0
     children = [
@@ -816,7 +830,7 @@ def check_city(root, materials=None, min_bins=48):
         if not any(inside((b.t[0], b.t[2]), f, 0.3) for f in pavements):
             problems.append("%s: not on a pavement" % b.path)
     regions = {(round(x / PITCH), round(z / PITCH)) for x, z in pickups}
-    if bins and len(bins) >= 48 and len(regions) < 20:
+    if bins and len(bins) >= 48 and len(regions) < 12:
         problems.append("bins crowd together: their pickups fall in only %d of the city's cells" % len(regions))
 
     # Zones.

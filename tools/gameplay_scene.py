@@ -108,7 +108,8 @@ def truck(spawn):
     return obj("Truck", (spawn[0], 1.25, spawn[2]), (0, 0, 0), layer=8, tag="Player", components=[
         {"type": "Rigidbody", "mass": 8000.0, "angularDrag": 0.05},
         {"type": "BoxCollider", "center": [0, 1.0, 0], "size": [2.5, 3.2, 8.0]},
-        {"type": "VehicleController", "engineTorque": 5500.0, "maxSpeed": 70.0},
+        # A refuse truck's tight lock: it turns round in a 12 m street in three or four moves.
+        {"type": "VehicleController", "engineTorque": 5500.0, "maxSpeed": 70.0, "maxSteerAngle": 42.0},
         {"type": "playerTriggersCar"},
         {"type": "paintChange", "colors": TRUCK_COLOURS, "mats": ["truck_paint"]},
     ], children=[body, views, arrow] + wheels)
