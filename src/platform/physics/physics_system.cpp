@@ -333,11 +333,12 @@ void PhysicsSystem::followObjects() {
 
     // The rest of the scenery, a few objects a step in turn.
     if (statics_.empty()) return;
-    std::uint64_t turn[kStaticChecksPerStep];
-    const int n = static_cast<int>(std::min<std::size_t>(kStaticChecksPerStep, statics_.size()));
-    for (int i = 0; i < n; ++i) turn[i] = statics_[(nextStatic_ + i) % statics_.size()];
+    const std::size_t n = (statics_.size() + kStaticLookRoundSteps - 1) / kStaticLookRoundSteps;
+    std::vector<std::uint64_t>& turn = staticTurn_;
+    turn.resize(n);
+    for (std::size_t i = 0; i < n; ++i) turn[i] = statics_[(nextStatic_ + i) % statics_.size()];
     nextStatic_ = (nextStatic_ + n) % statics_.size();
-    for (int i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         auto it = entries_.find(turn[i]);
         if (it == entries_.end() || it->second.watched) continue;
         // A root object moves only by its own transform; one with a parent may move with it.

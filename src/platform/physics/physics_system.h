@@ -4,7 +4,7 @@
 //
 // Each physics step (after every onFixedUpdate):
 //   1. bodies follow the objects game code moved: moving bodies and triggers every step; other static
-//      scenery a few dozen objects a step in turn, and every step for a second after it was seen to
+//      scenery in turn, all of it once a second, and every step for a second after it was seen to
 //      move (a door being swung); Physics::syncTransforms() looks at everything at once;
 //   2. the world steps;
 //   3. dynamic bodies write their pose into their objects;
@@ -50,8 +50,9 @@ struct RaycastHit {
 
 class PhysicsSystem : public EngineSystem {
   public:
-    /// Static objects looked at per step, in turn, to see whether game code moved them.
-    static constexpr int kStaticChecksPerStep = 32;
+    /// Steps in which every static object is looked at once, a few each step in turn, to see whether
+    /// game code moved it (50: once a second).
+    static constexpr int kStaticLookRoundSteps = 50;
     /// Steps a static object stays looked at every step after it was seen to move.
     static constexpr int kWatchSteps = 50;
 
@@ -151,6 +152,8 @@ class PhysicsSystem : public EngineSystem {
     std::vector<std::uint64_t> statics_;                      // the others, looked at in turn
     std::vector<std::uint64_t> watched_;                      // statics looked at every step
     std::size_t nextStatic_ = 0;
+    std::vector<std::uint64_t>
+        staticTurn_;                      // this step's share of the scenery (statics_ may change meanwhile)
     std::vector<std::uint64_t> retired_;  // keys of removed bodies, kept until their Exits are delivered
     std::uint64_t nextKey_ = 1;
     std::vector<Ref<Joint>> joints_;

@@ -222,7 +222,7 @@ TEST(PhysicsComponents, SceneryMovedByGameCodeIsFollowedWithinTheLookRound) {
     s.load(scene);
     s.steps(1);
     s.object("/B7").setPosition({0, 0, 10});
-    const int round = 100 / PhysicsSystem::kStaticChecksPerStep + 1;
+    const int round = PhysicsSystem::kStaticLookRoundSteps + 1;
     s.steps(round);
     auto hit = Physics::raycast({0, 0, 0}, {0, 0, 1}, 20.0f);
     ASSERT_TRUE(hit);
