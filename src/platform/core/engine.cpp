@@ -395,16 +395,19 @@ void Engine::reportFailure(Component& c, const char* what, const std::string& me
 
 void Engine::frame(double realDeltaSeconds) {
     currentEngine = this;
+    // A long frame (a stall, a breakpoint) never brings more than kMaxFrameTime of real or of game
+    // time, whatever the time scale: at most 17 physics steps catch up.
     const double real = std::clamp(realDeltaSeconds, 0.0, GameTime::kMaxFrameTime);
+    const double scaled = std::min(real * time_.timeScale, GameTime::kMaxFrameTime);
     time_.unscaledDeltaTime = static_cast<float>(real);
-    time_.deltaTime = static_cast<float>(real * time_.timeScale);
+    time_.deltaTime = static_cast<float>(scaled);
     time_.unscaledTime += real;
-    time_.time += real * time_.timeScale;
+    time_.time += scaled;
     ++time_.frameCount;
 
     runPendingStarts();
 
-    time_.accumulator += real * time_.timeScale;
+    time_.accumulator += scaled;
     while (time_.accumulator >= GameTime::kFixedStep - 1e-9) {
         time_.accumulator -= GameTime::kFixedStep;
         time_.fixedTime += GameTime::kFixedStep;

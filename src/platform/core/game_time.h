@@ -5,10 +5,10 @@ namespace binrun {
 
 struct GameTime {
     static constexpr double kFixedStep = 0.02;      // seconds of game time per physics step
-    static constexpr double kMaxFrameTime = 0.333;  // real frame time is clamped to this before scaling
+    static constexpr double kMaxFrameTime = 0.333;  // a frame's real time, and its game time, at most
 
     float timeScale = 1.0f;       // never 0 in this game; 0.00001 .. 1
-    float deltaTime = 0;          // this frame's game time: clamped real time x scale
+    float deltaTime = 0;          // this frame's game time: clamped real time x scale, clamped again
     float unscaledDeltaTime = 0;  // this frame's real time, clamped
     double time = 0;              // game time since start (scaled)
     double unscaledTime = 0;      // real time since start

@@ -52,6 +52,12 @@ TEST(GameTimeTest, FixedStepsComeFromScaledAccumulator) {
     w.engine->frame(5.0);
     EXPECT_NEAR(w.engine->time().deltaTime, 0.333f, 1e-6);
     EXPECT_EQ(c->fixed, 75 + 16);
+    // Sped up, a frame still brings at most 0.333 s of game time.
+    w.engine->setTimeScale(10.0f);
+    w.engine->frame(0.2);
+    EXPECT_NEAR(w.engine->time().deltaTime, 0.333f, 1e-6);
+    EXPECT_NEAR(w.engine->time().unscaledDeltaTime, 0.2f, 1e-6);
+    EXPECT_LE(c->fixed, 75 + 16 + 17);
 }
 
 TEST(GameTimeTest, DelayedCallsRunInGameTimeAndCancel) {
