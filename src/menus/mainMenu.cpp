@@ -1,5 +1,6 @@
 #include "menus/mainMenu.h"
 
+#include "platform/audio/audio_listener.h"
 #include "platform/core/engine.h"
 #include "progress/statics_.h"
 
@@ -13,8 +14,13 @@ void mainMenu::onStart() {
 }
 
 void mainMenu::onUpdate() {
-    // The phone's back key arrives as escape.
-    if (engine().input().getKeyUp("escape")) ButtonExit();
+    // The phone's back key arrives as escape: it closes the more-games question first, else it asks
+    // whether to leave (and leaves that question open).
+    if (!engine().input().getKeyUp("escape")) return;
+    if (PanelMoreGames->activeInHierarchy())
+        PanelMoreGames->setActive(false);
+    else
+        ButtonExit();
 }
 
 void mainMenu::playButtonSound() {
@@ -51,6 +57,9 @@ void mainMenu::SetOtherMasterMixers(int vol) {
 }
 
 void mainMenu::refreshSounds() {
+    // A run with the music off leaves the game's listener silent; here the mixers do the muting, or
+    // the menu's clicks (and its music, switched back on) would never be heard.
+    AudioListener::setVolume(1);
     if (statics_::music) {
         I_Music->overrideSprite = {};
         SetMusic(0);

@@ -127,6 +127,14 @@ TEST_F(MainMenuTest, BackKeyOpensTheExitQuestionAndNoClosesBothPanels) {
     menu->ButtonNo_Exit();
     EXPECT_FALSE(w.active("/Exit"));
     EXPECT_FALSE(w.active("/More"));
+
+    // With the more-games question open, back closes it rather than asking to leave on top of it.
+    menu->ButtonMoreGames();
+    w.engine->input().press("escape");
+    w.engine->input().release("escape");
+    w.frames(1);
+    EXPECT_FALSE(w.active("/More"));
+    EXPECT_FALSE(w.active("/Exit"));
 }
 
 TEST_F(MainMenuTest, PlayRequestsLevelSelectionAndShowsLoading) {
