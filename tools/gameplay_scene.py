@@ -112,7 +112,19 @@ def truck(spawn):
         {"type": "VehicleController", "engineTorque": 5500.0, "maxSpeed": 70.0, "maxSteerAngle": 42.0},
         {"type": "playerTriggersCar"},
         {"type": "paintChange", "colors": TRUCK_COLOURS, "mats": ["truck_paint"]},
-    ], children=[body, views, arrow] + wheels)
+    ], children=[body, views, arrow, engine_hum()] + wheels)
+
+
+def sfx(clip, **more):
+    """A sound effect on the main mixer's effects group; with playOnAwake it plays whenever its object
+    is switched on."""
+    return {"type": "AudioSource", "clip": clip, "output": "MainMixer/SFX", **more}
+
+
+def engine_hum():
+    return obj("Engine", (0, 0.5, 2.6), components=[sfx("engine", loop=True, playOnAwake=True, spatial=True,
+                                                       volume=0.5),
+                                                   {"type": "EngineSound"}])
 
 
 # ----------------------------------------------------------------------------------------------------
@@ -186,10 +198,13 @@ def hud():
         obj("CashIcon", components=[rect((1, 0), (56, 56), (-330, 28)), {"type": "Image", "sprite": "cash"}]),
         text("Cash", "0$", (1, 0), (190, 64), (-136, 24), font=40, bold=True, align=2),
         text("ExtraTime", "Extra time!", (0.5, 0), (420, 60), (0, 120), font=40, bold=True, active=False,
-             color=[1.0, 0.86, 0.25, 1.0]),
+             color=[1.0, 0.86, 0.25, 1.0], extra=[sfx("extra_time", playOnAwake=True)]),
+        # Shown while the arm lifts the bin: the chime of a load, and the arm's hiss.
         obj("PickupAnim", active=False, components=[rect((0.5, 0), (460, 70), (0, 190)),
-                                                     {"type": "Image", "color": DARK}],
-            children=[text("Label", "Loading the bin...", centre, (440, 60), font=36, bold=True)]),
+                                                     {"type": "Image", "color": DARK},
+                                                     sfx("pickup", playOnAwake=True)],
+            children=[text("Label", "Loading the bin...", centre, (440, 60), font=36, bold=True,
+                           extra=[sfx("hiss", playOnAwake=True, volume=0.6)])]),
     ]
     objective = panel("ObjectivePanel", "Objective", [
         text("Objective", "", (0.5, 0), (640, 200), (0, 120), font=34, extra=[{"type": "objectiveLabel"}]),
@@ -222,7 +237,16 @@ def hud():
           "TextColl1": HUD + "/Panels/Fail/Box/Collected", "TextColl2": HUD + "/Panels/Fail/Box/Best",
           "TextFailMessage": HUD + "/Panels/Fail/Box/TextFailedMessage",
           "RewardText": HUD + "/Panels/Pass/Box/Reward"}
-    return obj("Canvas", components=[{"type": "Canvas"}, ui], children=[
+    # The back key (escape) closes the top-most panel the way its own button would; a finished run's
+    # panel leads to the main menu; in play it pauses.
+    back = {"type": "backKeyHandler", "panels": [
+        {"panel": HUD + "/RateUs", "close": []},
+        {"panel": HUD + "/Panels/Pause", "close": calls(ui_call("resumeButton"))},
+        {"panel": HUD + "/Panels/Pass", "close": calls(ui_call("mainMenuButton"))},
+        {"panel": HUD + "/Panels/Fail", "close": calls(ui_call("mainMenuButton"))},
+        {"panel": HUD + "/ObjectivePanel", "close": calls(ui_call("OK_gameplayStart"))}],
+        "otherwise": calls(ui_call("pauseButton"))}
+    return obj("Canvas", components=[{"type": "Canvas"}, ui, back], children=[
         text("Timer", "180", top, (260, 90), (0, 14), font=72, bold=True, active=False),
         controls] + run_texts + [objective, panels, rate])
 

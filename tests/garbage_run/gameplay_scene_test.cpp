@@ -12,6 +12,7 @@
 #include "garbage_run/playerTriggersCar.h"
 #include "level_run/gameController.h"
 #include "level_run/timeController.h"
+#include "platform/audio/audio_source.h"
 #include "platform/path/road_graph.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
@@ -50,6 +51,11 @@ TEST_F(GameplaySceneTest, LoadsCleanlyWithEverythingTheRunNeeds) {
         EXPECT_EQ(line.find("missing reference"), std::string::npos) << line;
         EXPECT_EQ(line.find("sequence stopped"), std::string::npos) << line;
     }
+
+    // The truck hums as it stands (its music is off in tests, so is the listener: the source plays).
+    const auto* hum = e.findByPath("/Truck/Engine")->getComponent<AudioSource>();
+    ASSERT_NE(hum, nullptr);
+    EXPECT_TRUE(hum->isPlaying());
 
     // The level controller's table, the level groups (level 1 holds the collection run).
     const gameController* level = gameController::instance.get();
@@ -107,6 +113,29 @@ TEST_F(GameplaySceneTest, ObjectivePanelTellsTheLevelsObjective) {
         EXPECT_EQ(text->text, gameController::instance->LD[0].lData[level - 1].description) << level;
         EXPECT_FALSE(text->text.empty());
     }
+}
+
+TEST_F(GameplaySceneTest, TheBackKeyStartsPausesAndResumesTheRun) {
+    playerPrefz::setCurrentLevel(1, 1);
+    ASSERT_EQ(app.loadScene(3), "");
+    auto open = [&](const std::string& path) { return e.findByPath(path)->activeInHierarchy(); };
+    auto back = [&] {
+        e.input().press("escape");
+        app.frame();
+        e.input().release("escape");
+        app.frame();
+    };
+    app.frame();
+    ASSERT_TRUE(open("/Canvas/ObjectivePanel"));
+    back();  // as its OK button: the run starts
+    EXPECT_FALSE(open("/Canvas/ObjectivePanel"));
+    EXPECT_EQ(e.time().timeScale, 1.0f);
+    back();  // in play: pause
+    EXPECT_TRUE(open("/Canvas/Panels/Pause"));
+    EXPECT_LT(e.time().timeScale, 0.01f);
+    back();  // resume
+    EXPECT_FALSE(open("/Canvas/Panels/Pause"));
+    EXPECT_EQ(e.time().timeScale, 1.0f);
 }
 
 TEST_F(GameplaySceneTest, EveryBinsPickupPointIsOnALaneOfTheRoad) {
