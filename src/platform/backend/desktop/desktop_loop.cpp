@@ -44,10 +44,15 @@ DesktopLoopOpen DesktopLoop::open(Engine& engine, DesktopOptions options) {
         loop->log(std::string("no gamepads: ") + SDL_GetError());
     DesktopLoop* self = loop.get();
     loop->window_->setEventForwarder([self](const SDL_Event& e) { self->handleEvent(e); });
+    // In a window the store pages open in the desktop's browser; the device hands over https only.
+    engine.device().urlOpener = [self](const std::string& url) {
+        if (SDL_OpenURL(url.c_str()) != 0) self->log("could not open " + url + ": " + SDL_GetError());
+    };
     return {std::move(loop), {}};
 }
 
 DesktopLoop::~DesktopLoop() {
+    engine_.device().urlOpener = nullptr;
     drawer_.reset();  // GL objects go while the context is still there
     window_.reset();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
