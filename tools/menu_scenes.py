@@ -231,9 +231,11 @@ def level_selection_scene():
         obj("ButtonLeft", -380, 40, [image("arrow_left"), button(click, sh("left"))], size=(96, 96)),
         obj("ButtonRight", 380, 40, [image("arrow_right"), button(click, sh("right"))], size=(96, 96)),
         obj("Lock", -200, 150, [image("lock")], size=(96, 96)),
-        obj("Selected", 200, 150, [image("selected")], active=False, size=(72, 72)),
+        obj("Selected", 200, 150, [image("check")], active=False, size=(72, 72)),
         big_button("ButtonBuy", 0, -220, "Buy", "button_orange", [click, sh("buyButtonFunc")]),
-        big_button("ButtonSelect", -200, -220, "Select", "button_blue", [click, sh("SELECT_THIS")]),
+        # Every display of an item hides the marker; the select button shows it for the truck just chosen.
+        big_button("ButtonSelect", -200, -220, "Select", "button_blue",
+                   [click, sh("SELECT_THIS"), call(shop + "/Selected", "GameObject", "SetActive", True)]),
         big_button("ButtonPlay", 200, -220, "Play", "button_green", [click, sh("PLAY_BUTTON")],
                    children=[obj("Icon", -130, 0, [image("play")], size=(56, 56))]),
         obj("Cash", 480, 300, children=[

@@ -145,6 +145,12 @@ TEST_F(MenuFlowTest, QuickRunGoesStraightToTheShopWithTheStoredLevel) {
     EXPECT_TRUE(active("/Canvas/Shop"));
     EXPECT_FALSE(active("/Canvas/LevelsPanel"));
     EXPECT_EQ(playerPrefz::getCurrentLevel(1), 1);
+    // The selection marker shows for the truck just chosen, and goes with the next one shown.
+    EXPECT_FALSE(active("/Canvas/Shop/Selected"));
+    press("/Canvas/Shop/ButtonSelect");
+    EXPECT_TRUE(active("/Canvas/Shop/Selected"));
+    press("/Canvas/Shop/ButtonRight");
+    EXPECT_FALSE(active("/Canvas/Shop/Selected"));
 }
 
 TEST_F(MenuFlowTest, MusicSwitchedOffStaysOffAcrossScenes) {

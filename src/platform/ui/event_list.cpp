@@ -12,6 +12,11 @@ int EventList::invoke() const {
     for (const EventCall& c : copy) {
         GameObject* o = c.target.get();
         if (!o) continue;
+        if (c.component == kGameObject) {  // the one call on the object itself
+            o->setActive(c.argument.get<bool>());
+            ++ran;
+            continue;
+        }
         Component* comp = o->componentOfType(c.component);
         if (!comp) continue;
         Engine::CallResult r = o->engine().call(*comp, c.operation, c.argument);
@@ -52,11 +57,16 @@ std::string Codec<EventList>::load(const json& v, EventList& out, LoadContext& c
         call.component = e["component"].get<std::string>();
         call.operation = e["op"].get<std::string>();
         call.argument = e.contains("arg") ? e["arg"] : json();
+        const bool onObject = call.component == kGameObject;
         Engine* engine = Engine::current();
-        const TypeInfo* type = engine ? engine->registry().find(call.component) : nullptr;
-        if (!type) return nestError(at, "unknown component type \"" + call.component + "\"");
+        const TypeInfo* type = engine && !onObject ? engine->registry().find(call.component) : nullptr;
         const ArgKind k = argKindOfJson(call.argument);
-        if (!type->operationFor(call.operation, call.argument)) {
+        if (onObject) {
+            if (call.operation != "SetActive" || !call.argument.is_boolean())
+                return nestError(at, "GameObject has one operation, SetActive, taking a bool");
+        } else if (!type) {
+            return nestError(at, "unknown component type \"" + call.component + "\"");
+        } else if (!type->operationFor(call.operation, call.argument)) {
             const OperationInfo* any = type->anyOperation(call.operation);
             return nestError(at, any ? call.component + "." + call.operation + " takes " +
                                            argKindName(any->arg) + ", not " + argKindName(k)
@@ -68,7 +78,7 @@ std::string Codec<EventList>::load(const json& v, EventList& out, LoadContext& c
         std::string err = Codec<ObjectRef>::load(e["target"], call.target, ctx);
         ctx.location = saved;
         if (!err.empty()) return nestError(at + ".target", err);
-        if (!e["target"].is_null()) {
+        if (!e["target"].is_null() && !onObject) {
             const std::string path = e["target"].get<std::string>();
             const std::string compName = call.component;
             const std::string where = ctx.location + at;

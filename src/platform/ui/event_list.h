@@ -7,7 +7,9 @@
 //               for an operation taking an object).
 // Every entry is resolved when the scene loads: the object, the component type on it and an
 // operation of that name taking that kind of argument must exist, else the scene is refused with
-// a message naming the entry.
+// a message naming the entry. The component "GameObject" stands for the object itself, with the
+// one operation "SetActive" taking a bool: {"target": "/Shop/Selected", "component": "GameObject",
+// "op": "SetActive", "arg": true}.
 
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@
 namespace binrun {
 
 class Component;
+
+inline constexpr const char* kGameObject = "GameObject";  // an event call on the object itself
 
 struct EventCall {
     ObjectRef target;

@@ -46,6 +46,12 @@ TEST(EventListTest, ResolvesAtLoadAndRunsInOrder) {
     EXPECT_EQ(play->onClick.invoke(), 3);
     EXPECT_EQ(log->seen, (std::vector<int>{2, -1, 7}));
 
+    // "GameObject" stands for the object itself: SetActive switches it.
+    EventList show;
+    show.calls.push_back({ObjectRef(w.engine->findByPath("/Bare")), "GameObject", "SetActive", false});
+    EXPECT_EQ(show.invoke(), 1);
+    EXPECT_FALSE(w.engine->findByPath("/Bare")->activeSelf());
+
     // A target destroyed since the load is skipped, the others still run.
     w.engine->destroy(w.engine->findByPath("/Log"));
     w.frames(1);
@@ -71,6 +77,10 @@ TEST(EventListTest, ABadEntryRefusesTheSceneByName) {
         {R"([{"target": "/Log", "op": "ping"}])", {"[0]", "an event call is"}},
         {R"([{"target": "/Log", "component": "CallLog", "op": "ping", "args": 1}])",
          {"unknown key \"args\""}},
+        {R"([{"target": "/Bare", "component": "GameObject", "op": "SetActive", "arg": 1}])",
+         {"[0]", "GameObject has one operation, SetActive, taking a bool"}},
+        {R"([{"target": "/Nowhere", "component": "GameObject", "op": "SetActive", "arg": true}])",
+         {"[0].target", "/Nowhere"}},
     };
     for (const Case& c : cases) {
         test::TestWorld w{registerTypes};
