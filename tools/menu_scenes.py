@@ -242,7 +242,7 @@ def level_selection_scene():
             obj("Coin", -90, 0, [image("coin")], size=(56, 56)),
             obj("Amount", 20, 0, [text("0$", 40, True, "#ffd54a", 0)]),
         ]),
-        big_button("ButtonVideo", 440, -290, "   Free cash +150$", "button_blue", [click, sh("watchVideo")], 360,
+        big_button("ButtonVideo", 440, 200, "   Free cash +150$", "button_blue", [click, sh("watchVideo")], 360,
                    [obj("Icon", -145, 0, [image("star")], size=(48, 48))]),
         obj("ButtonBack", -570, 300, [image("arrow_left"), button(click, sh("backButton"))], size=(88, 88)),
         dialog("BuyPanel", "Message", "Do you want to purchase this item?", [
