@@ -19,13 +19,14 @@ double msBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// "binrun-YYYYMMDD-HHMMSS", local time, without the extension.
 std::string timestampedName() {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    return std::string("binrun-") + stamp + ".png";
+    return std::string("binrun-") + stamp;
 }
 
 }  // namespace
@@ -142,7 +143,11 @@ bool DesktopLoop::step() {
         screenshotKey_ = false;
         std::error_code ec;
         std::filesystem::create_directories(options_.screenshotDir, ec);
-        capturePath_ = options_.screenshotDir + "/" + timestampedName();
+        // Two presses within a second get two files, never one overwriting the other.
+        const std::string base = options_.screenshotDir + "/" + timestampedName();
+        capturePath_ = base + ".png";
+        for (int n = 2; std::filesystem::exists(capturePath_, ec); ++n)
+            capturePath_ = base + "-" + std::to_string(n) + ".png";
     }
     if (!capturePath_.empty()) {
         captureError_ = writePng(capturePath_, GlRenderer::screenshot(size.width, size.height));
