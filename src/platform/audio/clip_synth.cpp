@@ -28,6 +28,32 @@ struct Noise {
 
 enum class Timbre { Bell, Flute, Pluck, Bass };
 
+// One partial of a note: a sine at `ratio` times the note's pitch, `gain` loud, fading with its own
+// time constant (seconds; 0 = it does not fade beyond the note's envelope).
+struct Partial {
+    double ratio, gain, fade;
+};
+
+// A sine kept by turning a phasor one sample's angle a step, and a fade by multiplying one sample's
+// factor: the same sound as calling sin and exp per sample, at a fraction of the cost.
+struct Voice {
+    double c = 1, s = 0, stepC = 1, stepS = 0, gain = 0, fadeStep = 1;
+    Voice(double hz, const Partial& p) : gain(p.gain) {
+        const double w = 2.0 * kPi * hz * p.ratio / kRate;
+        stepC = std::cos(w);
+        stepS = std::sin(w);
+        if (p.fade > 0) fadeStep = std::exp(-1.0 / (p.fade * kRate));
+    }
+    double next() {
+        const double out = gain * s;
+        const double nc = c * stepC - s * stepS;
+        s = s * stepC + c * stepS;
+        c = nc;
+        gain *= fadeStep;
+        return out;
+    }
+};
+
 // One harmonic-rich note added into `out`. With `wrap` the tail that runs past the end comes back in
 // at the start, so a tune rendered this way loops with no seam.
 void addNote(std::vector<float>& out, std::size_t start, double seconds, double hz, float amp, Timbre timbre,
@@ -35,34 +61,37 @@ void addNote(std::vector<float>& out, std::size_t start, double seconds, double 
     const double release = 0.06;
     const double attack = timbre == Timbre::Bell ? 0.002 : 0.008;
     const double decay = timbre == Timbre::Bell ? 0.35 : timbre == Timbre::Pluck ? 0.22 : 0.6;
+    std::vector<Partial> partials;
+    switch (timbre) {
+        case Timbre::Bell:  // inharmonic partials ring bright and fade fast
+            partials = {{1.0, 1.0, 0}, {2.76, 0.4, 0.08}, {5.4, 0.2, 0.04}};
+            break;
+        case Timbre::Flute:
+            partials = {{1.0, 1.0, 0}, {2.0, 0.25, 0}, {3.0, 0.08, 0}};
+            break;
+        case Timbre::Pluck:
+            partials = {{1.0, 1.0, 0}, {2.0, 0.5, 0.05}, {3.0, 0.25, 0.03}};
+            break;
+        case Timbre::Bass:  // soft triangle-like: odd harmonics falling off fast
+            partials = {{1.0, 1.0, 0}, {3.0, 0.11, 0}, {5.0, 0.04, 0}};
+            break;
+    }
+    std::vector<Voice> voices;
+    for (const Partial& p : partials) voices.emplace_back(hz, p);
+    const double decayStep = std::exp(-1.0 / (decay * kRate));
+    double fade = 1.0;  // exp(-t / decay)
     auto length = std::size_t((seconds + release) * kRate);
-    for (std::size_t i = 0; i < length; ++i) {
+    for (std::size_t i = 0; i < length; ++i, fade *= decayStep) {
         std::size_t at = start + i;
         if (at >= out.size()) {
             if (!wrap) break;
             at %= out.size();
         }
         double t = double(i) / kRate;
-        double env = std::min(1.0, t / attack) * std::exp(-t / decay);
+        double env = std::min(1.0, t / attack) * fade;
         if (t > seconds) env *= std::max(0.0, 1.0 - (t - seconds) / release);
-        double p = 2.0 * kPi * hz * t;
         double s = 0.0;
-        switch (timbre) {
-            case Timbre::Bell:  // inharmonic partials ring bright and fade fast
-                s = std::sin(p) + 0.4 * std::sin(2.76 * p) * std::exp(-t / 0.08) +
-                    0.2 * std::sin(5.4 * p) * std::exp(-t / 0.04);
-                break;
-            case Timbre::Flute:
-                s = std::sin(p) + 0.25 * std::sin(2.0 * p) + 0.08 * std::sin(3.0 * p);
-                break;
-            case Timbre::Pluck:
-                s = std::sin(p) + 0.5 * std::sin(2.0 * p) * std::exp(-t / 0.05) +
-                    0.25 * std::sin(3.0 * p) * std::exp(-t / 0.03);
-                break;
-            case Timbre::Bass:  // soft triangle-like: odd harmonics falling off fast
-                s = std::sin(p) + 0.11 * std::sin(3.0 * p) + 0.04 * std::sin(5.0 * p);
-                break;
-        }
+        for (Voice& v : voices) s += v.next();
         out[at] += float(amp * env * s);
     }
 }
