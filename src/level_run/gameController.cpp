@@ -307,6 +307,7 @@ void gameController::reflect(binrun::Reflect<gameController>& r) {
     r.op("LevelFailed", static_cast<void (G::*)()>(&G::LevelFailed));
     r.op("LevelFailed", static_cast<void (G::*)(failiures)>(&G::LevelFailed));
     r.op("LevelFailedOLD", &G::LevelFailedOLD);
+    r.op("delayGameOver", &G::delayGameOver);  // called with [seconds, condition]
     r.op("LevelFailed_openWorld", &G::LevelFailed_openWorld);
     r.op("watchVideoTime", &G::watchVideoTime);
     r.op("resumeFromVideo", &G::resumeFromVideo);

@@ -1,5 +1,7 @@
 #include "level_run/gameUIController.h"
 
+#include <stdexcept>
+
 #include "level_run/feedback_bar.h"
 #include "level_run/gameController.h"
 #include "level_run/run_score.h"
@@ -207,7 +209,10 @@ void gameUIController::thisGameSetThisButton(binrun::ObjectRef go, bool bo) {
 }
 
 void gameUIController::controls_UI_active(int index, bool bo) {
-    controls_UI.at(static_cast<size_t>(index))->setActive(bo);
+    if (index < 0 || static_cast<size_t>(index) >= controls_UI.size())
+        throw std::out_of_range("controls_UI has no element " + std::to_string(index) + " (it holds " +
+                                std::to_string(controls_UI.size()) + ")");
+    controls_UI[static_cast<size_t>(index)]->setActive(bo);
 }
 
 void gameUIController::skipButton() {}
@@ -308,6 +313,8 @@ void gameUIController::reflect(binrun::Reflect<gameUIController>& r) {
     r.op("autoFireF2", &U::autoFireF2);
     r.op("showActionButton", &U::showActionButton);
     r.op("actionHideShow", &U::actionHideShow);
+    r.op("thisGameSetThisButton", &U::thisGameSetThisButton);  // called with [PATH, bool]
+    r.op("controls_UI_active", &U::controls_UI_active);        // called with [index, bool]
     r.op("skipButton", &U::skipButton);
     r.op("BannerShow", &U::BannerShow);
     r.op("openWorld_missionComplete", &U::openWorld_missionComplete);

@@ -509,8 +509,8 @@ Engine::CallResult Engine::call(Component& target, const std::string& operation,
     const OperationInfo* op = target.type_->operationFor(operation, argument);
     if (!op) {
         const OperationInfo* any = target.type_->anyOperation(operation);
-        r.error = any ? target.type_->name + "." + operation + " takes " + argKindName(any->arg) + ", not " +
-                            argKindName(argKindOfJson(argument))
+        r.error = any ? target.type_->name + "." + operation + " takes " + argumentsName(*any) + ", not " +
+                            argumentsName(argument)
                       : target.type_->name + " has no operation " + operation;
         return r;
     }

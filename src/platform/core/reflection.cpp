@@ -36,8 +36,35 @@ const FieldInfo* TypeInfo::staticField(std::string_view n) const {
 
 const OperationInfo* TypeInfo::operation(std::string_view n, ArgKind arg) const {
     for (const auto& o : operations)
-        if (o.name == n && o.arg == arg) return &o;
+        if (o.name == n && o.arg == arg && o.arg2 == ArgKind::None) return &o;
     return nullptr;
+}
+
+namespace {
+
+// Whether a JSON value can be given where `want` is taken: numbers either way, a path (or null) for
+// an object.
+bool fits(ArgKind want, const json& value) {
+    const ArgKind k = argKindOfJson(value);
+    if (k == want) return want != ArgKind::None;
+    if (want == ArgKind::Float) return k == ArgKind::Int;
+    if (want == ArgKind::Int) return k == ArgKind::Float;
+    if (want == ArgKind::Object) return k == ArgKind::String || k == ArgKind::None;
+    return false;
+}
+
+}  // namespace
+
+std::string argumentsName(const OperationInfo& op) {
+    if (op.arg2 == ArgKind::None) return argKindName(op.arg);
+    return std::string(argKindName(op.arg)) + " and " + argKindName(op.arg2);
+}
+
+std::string argumentsName(const json& argument) {
+    if (argument.is_array() && argument.size() == 2)
+        return std::string(argKindName(argKindOfJson(argument[0]))) + " and " +
+               argKindName(argKindOfJson(argument[1]));
+    return argKindName(argKindOfJson(argument));
 }
 
 const OperationInfo* TypeInfo::anyOperation(std::string_view n) const {
@@ -56,6 +83,12 @@ ArgKind argKindOfJson(const json& a) {
 }
 
 const OperationInfo* TypeInfo::operationFor(std::string_view n, const json& arg) const {
+    if (arg.is_array() && arg.size() == 2) {  // two arguments, [a, b]
+        for (const auto& o : operations)
+            if (o.name == n && o.arg2 != ArgKind::None && fits(o.arg, arg[0]) && fits(o.arg2, arg[1]))
+                return &o;
+        return nullptr;
+    }
     const ArgKind k = argKindOfJson(arg);
     if (const OperationInfo* op = operation(n, k)) return op;
     if (k == ArgKind::Int)

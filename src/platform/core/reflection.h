@@ -38,6 +38,9 @@ using json = nlohmann::json;
 enum class ArgKind { None, Int, Float, Bool, String, Object };
 const char* argKindName(ArgKind kind);
 ArgKind argKindOfJson(const json& argument);  // null -> None; arrays and objects count as None
+struct OperationInfo;
+std::string argumentsName(const OperationInfo& op);  // "an int", "an int and a bool", "no argument"
+std::string argumentsName(const json& argument);     // what a call brings, in the same words
 
 struct FieldInfo {
     std::string name;
@@ -47,7 +50,8 @@ struct FieldInfo {
 
 struct OperationInfo {
     std::string name;
-    ArgKind arg = ArgKind::None;
+    ArgKind arg = ArgKind::None;   // the first argument's kind (None: no argument)
+    ArgKind arg2 = ArgKind::None;  // the second's, for an operation of two, called with [a, b]
     bool returnsSequence = false;
     // Calls the operation on `target` (a component of the owning type). May throw MissingReference.
     std::function<json(Component& target, const json& argument)> invoke;
@@ -64,7 +68,8 @@ struct TypeInfo {
 
     const FieldInfo* field(std::string_view name) const;
     const FieldInfo* staticField(std::string_view name) const;
-    // The operation of that name taking `arg`; with ArgKind::None and no exact match, null.
+    // The operation of that name taking `arg` (one argument or none); with ArgKind::None and no exact
+    // match, null.
     const OperationInfo* operation(std::string_view name, ArgKind arg) const;
     // Any operation of that name, preferring the one without argument.
     const OperationInfo* anyOperation(std::string_view name) const;
@@ -135,14 +140,14 @@ class Reflect {
 
     template <class R, class... A>
     Reflect& op(const char* name, R (T::*fn)(A...)) {
-        static_assert(sizeof...(A) <= 1, "operations take no argument or one");
+        static_assert(sizeof...(A) <= 2, "operations take no argument, one or two");
         info_.operations.push_back(makeOperation<R, A...>(
             name, [fn](T& t, auto&&... a) -> R { return (t.*fn)(std::forward<decltype(a)>(a)...); }));
         return *this;
     }
     template <class R, class... A>
     Reflect& op(const char* name, R (T::*fn)(A...) const) {
-        static_assert(sizeof...(A) <= 1, "operations take no argument or one");
+        static_assert(sizeof...(A) <= 2, "operations take no argument, one or two");
         info_.operations.push_back(makeOperation<R, A...>(
             name, [fn](T& t, auto&&... a) -> R { return (t.*fn)(std::forward<decltype(a)>(a)...); }));
         return *this;
@@ -170,12 +175,25 @@ class Reflect {
             o.invoke = [call, opName = o.name](Component& c, const json&) -> json {
                 return finish<R>(c, opName, [&] { return call(static_cast<T&>(c)); });
             };
-        } else {
+        } else if constexpr (sizeof...(A) == 1) {
             using Arg = std::decay_t<std::tuple_element_t<0, std::tuple<A...>>>;
             o.arg = argKindOf<Arg>();
             o.invoke = [call, opName = o.name](Component& c, const json& argument) -> json {
                 Arg value = convertArg<Arg>(argument);
                 return finish<R>(c, opName, [&] { return call(static_cast<T&>(c), value); });
+            };
+        } else {
+            using Arg1 = std::decay_t<std::tuple_element_t<0, std::tuple<A...>>>;
+            using Arg2 = std::decay_t<std::tuple_element_t<1, std::tuple<A...>>>;
+            o.arg = argKindOf<Arg1>();
+            o.arg2 = argKindOf<Arg2>();
+            // Called with [a, b]; operationFor has checked the pair.
+            o.invoke = [call, opName = o.name](Component& c, const json& argument) -> json {
+                const json none;
+                const bool pair = argument.is_array() && argument.size() == 2;
+                Arg1 first = convertArg<Arg1>(pair ? argument[0] : none);
+                Arg2 second = convertArg<Arg2>(pair ? argument[1] : none);
+                return finish<R>(c, opName, [&] { return call(static_cast<T&>(c), first, second); });
             };
         }
         return o;

@@ -60,7 +60,6 @@ std::string Codec<EventList>::load(const json& v, EventList& out, LoadContext& c
         const bool onObject = call.component == kGameObject;
         Engine* engine = Engine::current();
         const TypeInfo* type = engine && !onObject ? engine->registry().find(call.component) : nullptr;
-        const ArgKind k = argKindOfJson(call.argument);
         if (onObject) {
             if (call.operation != "SetActive" || !call.argument.is_boolean())
                 return nestError(at, "GameObject has one operation, SetActive, taking a bool");
@@ -69,7 +68,7 @@ std::string Codec<EventList>::load(const json& v, EventList& out, LoadContext& c
         } else if (!type->operationFor(call.operation, call.argument)) {
             const OperationInfo* any = type->anyOperation(call.operation);
             return nestError(at, any ? call.component + "." + call.operation + " takes " +
-                                           argKindName(any->arg) + ", not " + argKindName(k)
+                                           argumentsName(*any) + ", not " + argumentsName(call.argument)
                                      : call.component + " has no operation \"" + call.operation + "\"");
         }
         // The target must exist and carry that component; checked with the other references.

@@ -4,7 +4,7 @@
 //
 // Scene JSON: [{"target": "/Canvas/Panel", "component": "gameUIController", "op": "pauseButton",
 //               "arg": 3}]   ("arg" is optional: none, int, float, bool, string, or an object path
-//               for an operation taking an object).
+//               for an operation taking an object; [a, b] for an operation taking two).
 // Every entry is resolved when the scene loads: the object, the component type on it and an
 // operation of that name taking that kind of argument must exist, else the scene is refused with
 // a message naming the entry. The component "GameObject" stands for the object itself, with the

@@ -14,10 +14,14 @@ class CallLog : public Component {
     std::vector<int> seen;
     void add(int n) { seen.push_back(n); }
     void ping() { seen.push_back(-1); }
+    void addIf(int n, bool really) {
+        if (really) seen.push_back(n);
+    }
     static void reflect(Reflect<CallLog>& r) {
         r.field("seen", &CallLog::seen);
         r.op("add", &CallLog::add);
         r.op("ping", &CallLog::ping);
+        r.op("addIf", &CallLog::addIf);
     }
 };
 
@@ -39,12 +43,14 @@ TEST(EventListTest, ResolvesAtLoadAndRunsInOrder) {
     ASSERT_EQ(
         w.loadScene(sceneWithCalls(R"([{"target": "/Log", "component": "CallLog", "op": "add", "arg": 2},
                                             {"target": "/Log", "component": "CallLog", "op": "ping"},
-                                            {"target": "/Log", "component": "CallLog", "op": "add", "arg": 7}])")),
+                                            {"target": "/Log", "component": "CallLog", "op": "add", "arg": 7},
+                                            {"target": "/Log", "component": "CallLog", "op": "addIf", "arg": [5, false]},
+                                            {"target": "/Log", "component": "CallLog", "op": "addIf", "arg": [6, true]}])")),
         "");
     auto* log = w.engine->findByPath("/Log")->getComponent<CallLog>();
     auto* play = w.engine->findByPath("/Play")->getComponent<Button>();
-    EXPECT_EQ(play->onClick.invoke(), 3);
-    EXPECT_EQ(log->seen, (std::vector<int>{2, -1, 7}));
+    EXPECT_EQ(play->onClick.invoke(), 5);
+    EXPECT_EQ(log->seen, (std::vector<int>{2, -1, 7, 6}));  // two arguments come as [a, b]
 
     // "GameObject" stands for the object itself: SetActive switches it.
     EventList show;
@@ -77,6 +83,10 @@ TEST(EventListTest, ABadEntryRefusesTheSceneByName) {
         {R"([{"target": "/Log", "op": "ping"}])", {"[0]", "an event call is"}},
         {R"([{"target": "/Log", "component": "CallLog", "op": "ping", "args": 1}])",
          {"unknown key \"args\""}},
+        {R"([{"target": "/Log", "component": "CallLog", "op": "addIf", "arg": [5, "yes"]}])",
+         {"[0]", "CallLog.addIf takes an int and a bool, not an int and a string"}},
+        {R"([{"target": "/Log", "component": "CallLog", "op": "addIf", "arg": 5}])",
+         {"[0]", "CallLog.addIf takes an int and a bool, not an int"}},
         {R"([{"target": "/Bare", "component": "GameObject", "op": "SetActive", "arg": 1}])",
          {"[0]", "GameObject has one operation, SetActive, taking a bool"}},
         {R"([{"target": "/Nowhere", "component": "GameObject", "op": "SetActive", "arg": true}])",
