@@ -14,6 +14,24 @@ std::string ConsoleArgs::rest(size_t from) const {
     return out;
 }
 
+std::string ConsoleArgs::rawRest(size_t from) const {
+    // Word boundaries as split() finds them.
+    size_t words = 0;
+    bool quoted = false, inWord = false;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        const bool space = !quoted && (c == ' ' || c == '\t');
+        if (!space && !inWord) {
+            if (words == from) return raw.substr(i);
+            inWord = true;
+            ++words;
+        }
+        if (space) inWord = false;
+        if (c == '"') quoted = !quoted;
+    }
+    return "";
+}
+
 std::vector<std::string> Console::split(const std::string& text) {
     std::vector<std::string> out;
     std::string cur;
@@ -211,7 +229,7 @@ void Console::addCoreCommands() {
             if (!o) return ConsoleResult::fail("no object at " + a.words[0]);
             Component* c = o->componentOfType(type);
             if (!c) return ConsoleResult::fail(a.words[0] + " has no " + type);
-            json arg = a.words.size() > 2 ? parseValue(a.rest(2)) : json();
+            json arg = a.words.size() > 2 ? parseValue(a.rawRest(2)) : json();
             Engine::CallResult r = e.call(*c, op, arg);
             if (!r.error.empty()) return ConsoleResult::fail(r.error);
             return {r.value, ""};
@@ -249,7 +267,7 @@ void Console::addCoreCommands() {
                 return ConsoleResult::fail(err);
             LoadContext ctx;
             ctx.resolve = [&e](const std::string& p) { return e.findByPath(p); };
-            if (std::string err = f->load(c, parseValue(a.rest(2)), ctx); !err.empty())
+            if (std::string err = f->load(c, parseValue(a.rawRest(2)), ctx); !err.empty())
                 return ConsoleResult::fail(a.words[1] + ": " + err);
             return {f->save(c), ""};
         });
@@ -266,7 +284,7 @@ void Console::addCoreCommands() {
             if (a.words.size() > 1) {
                 LoadContext ctx;
                 ctx.resolve = [&e](const std::string& p) { return e.findByPath(p); };
-                if (std::string err = f->load(nullptr, parseValue(a.rest(1)), ctx); !err.empty())
+                if (std::string err = f->load(nullptr, parseValue(a.rawRest(1)), ctx); !err.empty())
                     return ConsoleResult::fail(a.words[0] + ": " + err);
             }
             return {f->save(nullptr), ""};

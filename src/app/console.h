@@ -21,7 +21,9 @@ using json = nlohmann::json;
 struct ConsoleArgs {
     std::vector<std::string> words;       // after the command name
     std::string rest(size_t from) const;  // the words from `from` on, joined by single spaces
-    std::string raw;                      // the line after the command name, as typed
+    // The line from word `from` on as typed, quotes kept: where a JSON value is read.
+    std::string rawRest(size_t from) const;
+    std::string raw;  // the line after the command name, as typed
 };
 
 // A command's result: a value, or an error message.

@@ -56,6 +56,9 @@ TEST_F(ConsoleTest, AnswersOneJsonObjectPerCommand) {
         {"find type check1", nlohmann::json::array({"/Splash"})},
         {"static statics_.music false", false},
         {"static statics_.music", false},
+        // A value is read as typed: quoted, "12" stays a string.
+        {R"(static statics_.levelObjective "12")", "12"},
+        {"static statics_.levelObjective Collect the bins", "Collect the bins"},
         {"timescale 0.5", 0.5},
         {"load 1", 1},
         {"tree", nlohmann::json::parse(R"([{"name": "Menu", "tag": "Untagged", "layer": 0, "active": true,
