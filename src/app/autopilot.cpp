@@ -5,6 +5,7 @@
 #include "garbage_run/checkpoints_game.h"
 #include "platform/core/engine.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/debug.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 namespace binrun {
@@ -46,6 +47,23 @@ void Autopilot::onFixedUpdate() {
     vehicle->autopilot.steer = c.steer;
     vehicle->autopilot.brake = c.brake;
     vehicle->autopilot.handbrake = false;
+}
+
+void Autopilot::onUpdate() {
+    // In the debug view: the road graph, the line the truck follows and the target.
+    if (!Gizmos::enabled()) return;
+    const glm::vec3 up(0, 0.3f, 0);
+    if (graph_) {
+        Gizmos::setColor({0.55f, 0.6f, 0.7f, 1});
+        for (const RoadEdge& e : graph_->edges)
+            Gizmos::drawLine(graph_->nodes[e.a] + up, graph_->nodes[e.b] + up);
+    }
+    const std::vector<glm::vec3>& line = driver_.line();
+    if (!driver_.hasTarget() || line.empty()) return;
+    Gizmos::setColor({1, 0.85f, 0.2f, 1});
+    for (size_t i = 0; i + 1 < line.size(); ++i)
+        Gizmos::drawLine(line[i] + 2.0f * up, line[i + 1] + 2.0f * up);
+    Gizmos::drawCube(line.back() + 2.0f * up, glm::vec3(0.8f));
 }
 
 void Autopilot::onDisable() {

@@ -18,6 +18,7 @@ class Autopilot : public Component {
   public:
     void onStart() override;
     void onFixedUpdate() override;
+    void onUpdate() override;  // draws its plan in the debug view
     void onDisable() override;
 
     const AutopilotDriver& driver() const { return driver_; }
