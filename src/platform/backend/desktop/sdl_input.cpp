@@ -115,10 +115,15 @@ bool feedGamepad(const SDL_Event& e, Input& input) {
             const char* name =
                 SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
             if (!name) return true;
-            if (e.type == SDL_CONTROLLERBUTTONDOWN)
+            // The pad's back button is the device's back key, which the game hears as escape.
+            const bool back = e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK;
+            if (e.type == SDL_CONTROLLERBUTTONDOWN) {
                 input.pressButton(name);
-            else
+                if (back) input.press("escape");
+            } else {
                 input.releaseButton(name);
+                if (back) input.release("escape");
+            }
             return true;
         }
         case SDL_CONTROLLERAXISMOTION: {
