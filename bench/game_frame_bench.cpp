@@ -1,23 +1,24 @@
 // Frames per second of the game drawn as in play, at 1280x720 through SDL's offscreen driver (on this
-// machine Mesa's llvmpipe, on the CPU): the committed city with the truck driving through it, the chase
-// camera, the sun's shadows. Each frame is split into the engine's frame (scripts and physics), filling
-// the render scene, GL submission (world and UI) and present (glFinish: where llvmpipe draws).
+// machine Mesa's llvmpipe, on the CPU): the gameplay scene in a run of game type 1 with the autopilot
+// driving, the chase camera, the sun's shadows and the HUD. Each frame is split into the engine's
+// frame (scripts and physics), filling the render scene, GL submission (world and UI) and present
+// (glFinish: where llvmpipe draws).
 //   build/release/binrun_bench --benchmark_filter=GameFrame
-// Until the gameplay scene is in the build the city file stands in for it, with a truck and camera.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 
+#include "app/autopilot.h"
 #include "app/game_app.h"
+#include "level_run/gameUIController.h"
 #include "platform/backend/desktop/frame_drawer.h"
 #include "platform/backend/desktop/window.h"
-#include "platform/core/scene_file.h"
 #include "platform/render/png_file.h"
 #include "platform/render/render_system.h"
+#include "progress/playerPrefz.h"
 
 namespace binrun {
 namespace {
@@ -25,27 +26,11 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-const char* kTruckAndCamera = R"({"objects": [
-  {"name": "Truck", "layer": 8, "position": [-213, 1.25, -54],
-   "components": [{"type": "Rigidbody", "mass": 8000}, {"type": "BoxCollider", "center": [0, 1, 0], "size": [2.5, 3.2, 8]},
-                  {"type": "VehicleController", "maxSpeed": 45}, {"type": "BenchDriver", "throttle": 0.7, "steer": 0.0}],
-   "children": [{"name": "Body", "position": [0, -1.25, 0],
-                 "components": [{"type": "MeshRenderer", "mesh": "truck",
-                                 "materials": ["container", "metal", "car_glass", "metal", "car_white"]}]}]},
-  {"name": "Camera", "tag": "MainCamera", "position": [-213, 8, -70],
-   "components": [{"type": "Camera", "fieldOfView": 55}, {"type": "VehicleCamera", "target": "/Truck", "distance": 13, "height": 6}]}
-]})";
-
 double msSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void GameFrame(benchmark::State& state) {
-    const std::string cityFile = std::string(BINRUN_SOURCE_DIR) + "/scenes/city/city_content.json";
-    if (!std::filesystem::exists(cityFile)) {
-        state.SkipWithError("no city file");
-        return;
-    }
     WindowOpen window = DesktopWindow::openOffscreen(kWidth, kHeight);
     if (!window.window) {
         state.SkipWithError(window.error.c_str());
@@ -54,6 +39,7 @@ void GameFrame(benchmark::State& state) {
     AppOptions o;
     o.memoryStore = true;
     o.logToStderr = false;
+    o.scenesDir = std::string(BINRUN_SOURCE_DIR) + "/scenes";
     GameApp app(o);
     Engine& e = app.engine();
     FrameDrawerCreate drawer =
@@ -62,19 +48,22 @@ void GameFrame(benchmark::State& state) {
         state.SkipWithError(drawer.error.c_str());
         return;
     }
-    json city;
-    SceneFile::read(cityFile, city);
-    json truckAndCamera = json::parse(kTruckAndCamera);
-    for (json& object : truckAndCamera["objects"]) city["objects"].push_back(object);
-    SceneBuild built = SceneFile::build(e, city, cityFile);
-    if (!built.error.empty()) {
-        state.SkipWithError(built.error.c_str());
+    playerPrefz::setCurrentLevel(1, 1);
+    if (const std::string err = app.loadScene(3); !err.empty()) {
+        state.SkipWithError(err.c_str());
         return;
     }
-    for (GameObject* root : built.roots) e.enterScene(root);
+    app.frame();
+    GameObject* canvas = e.findByPath("/Canvas");
+    gameUIController* hud = canvas ? canvas->getComponent<gameUIController>() : nullptr;
+    if (!hud || !attachAutopilot(e)) {
+        state.SkipWithError("the gameplay scene has no HUD or no truck");
+        return;
+    }
+    hud->OK_gameplayStart();
     RenderSystem::of(e).settings().drawDistance = 400.0f;
     RenderSystem::of(e).settings().shadows = state.range(0) != 0;
-    for (int i = 0; i < 120; ++i) app.frame();  // the truck under way, the camera behind it
+    for (int i = 0; i < 300; ++i) app.frame();  // the truck under way, the camera behind it
 
     double logic = 0, scene = 0, submit = 0, ui = 0, present = 0;
     for (auto _ : state) {
