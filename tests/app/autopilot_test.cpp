@@ -4,29 +4,15 @@
 
 #include "app/console.h"
 #include "app/game_app.h"
-#include "garbage_run/checkpoints_game.h"
-#include "level_run/timeController.h"
-#include "progress/statics_.h"
+#include "support/game_console.h"
 
 using namespace binrun;
 
 namespace {
 
 TEST(AutopilotTest, ShortRunCollectsALoadThroughRealPhysicsAndEndsOnTheFailPanel) {
-    statics_::resetForNewLaunch();
-    checkpoints_game::resetStatics();
-    timeController::resetStatics();
-    AppOptions o;
-    o.memoryStore = true;
-    o.logToStderr = false;
-    o.scenesDir = std::string(BINRUN_SOURCE_DIR) + "/scenes";
-    GameApp app(o);
-    Console console(app);
-    auto run = [&](const std::string& line) {
-        const nlohmann::json answer = console.run(line);
-        EXPECT_FALSE(answer.contains("error")) << line << ": " << answer.dump();
-        return answer.value("value", nlohmann::json());
-    };
+    test::GameConsole game;
+    auto run = [&](const std::string& line) { return game.run(line); };
     run("prefs CURRENTLEVEL1 1");
     run("seed 3");
     run("load 3");

@@ -2,35 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "app/console.h"
-#include "app/game_app.h"
 #include "effects/paintChange.h"
-#include "garbage_run/checkpoints_game.h"
-#include "level_run/timeController.h"
-#include "menus/adsController.h"
 #include "platform/audio/audio_listener.h"
 #include "progress/statics_.h"
+#include "support/game_console.h"
 
 using namespace binrun;
 
 namespace {
 
 TEST(ConsoleFlowTest, FromLaunchToARunOfTypeTwoInABoughtTruckAndBackWithTheMusicStillOff) {
-    statics_::resetForNewLaunch();
-    adsController::resetForNewLaunch();
-    checkpoints_game::resetStatics();
-    timeController::resetStatics();
-    AppOptions o;
-    o.memoryStore = true;  // a fresh data folder
-    o.logToStderr = false;
-    o.scenesDir = std::string(BINRUN_SOURCE_DIR) + "/scenes";
-    GameApp app(o);
-    Console console(app);
-    auto run = [&](const std::string& line) {
-        const nlohmann::json answer = console.run(line);
-        EXPECT_FALSE(answer.contains("error")) << line << ": " << answer.dump();
-        return answer.value("value", nlohmann::json());
-    };
+    test::GameConsole game;  // a fresh data folder
+    GameApp& app = game.app;
+    auto run = [&](const std::string& line) { return game.run(line); };
     auto scene = [&] { return app.engine().scenes().activeIndex(); };
 
     run("load 0");

@@ -1,0 +1,42 @@
+#pragma once
+// The whole game on the repository's scenes, from a fresh launch with a memory-only progress record,
+// driven through the console as QA would.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/console.h"
+#include "app/game_app.h"
+#include "garbage_run/checkpoints_game.h"
+#include "level_run/timeController.h"
+#include "menus/adsController.h"
+#include "progress/statics_.h"
+
+namespace binrun::test {
+
+inline AppOptions freshLaunchOnRepositoryScenes() {
+    statics_::resetForNewLaunch();
+    adsController::resetForNewLaunch();
+    checkpoints_game::resetStatics();
+    timeController::resetStatics();
+    AppOptions o;
+    o.memoryStore = true;
+    o.logToStderr = false;
+    o.scenesDir = std::string(BINRUN_SOURCE_DIR) + "/scenes";
+    return o;
+}
+
+struct GameConsole {
+    GameApp app{freshLaunchOnRepositoryScenes()};
+    Console console{app};
+
+    // Runs one line, expecting no error; the answer's value.
+    nlohmann::json run(const std::string& line) {
+        const nlohmann::json answer = console.run(line);
+        EXPECT_FALSE(answer.contains("error")) << line << ": " << answer.dump();
+        return answer.value("value", nlohmann::json());
+    }
+};
+
+}  // namespace binrun::test
