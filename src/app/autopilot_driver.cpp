@@ -213,9 +213,9 @@ void AutopilotDriver::startTurnRound(const TruckState& truck) {
 DriveControls AutopilotDriver::turnRound(const TruckState& truck, float dt) {
     turnTime_ += dt;
     const glm::vec3 fwd = flatDirection({0, 0, 0}, truck.forward);
-    const float left = std::atan2(glm::dot(turnGoal_, rightOf(fwd)), glm::dot(turnGoal_, fwd));
-    if (std::abs(left) < settings_.turnRoundDoneRadians ||
-        turnPhase_ > 6) {  // near enough: the line does the rest
+    // Near enough to facing down the street (or out of moves): the line does the rest.
+    const float toGoal = std::atan2(glm::dot(turnGoal_, rightOf(fwd)), glm::dot(turnGoal_, fwd));
+    if (std::abs(toGoal) < settings_.turnRoundDoneRadians || turnPhase_ > 6) {
         turnPhase_ = 0;
         planned_ = false;
         return {0.0f, 0.0f, 1.0f};
