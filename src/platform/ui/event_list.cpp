@@ -13,6 +13,10 @@ int EventList::invoke() const {
         GameObject* o = c.target.get();
         if (!o) continue;
         if (c.component == kGameObject) {  // the one call on the object itself
+            if (c.operation != "SetActive" || !c.argument.is_boolean()) {
+                o->engine().log().line("event GameObject." + c.operation + ": takes SetActive with a bool");
+                continue;
+            }
             o->setActive(c.argument.get<bool>());
             ++ran;
             continue;
