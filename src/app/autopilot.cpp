@@ -1,5 +1,6 @@
 #include "app/autopilot.h"
 
+#include <algorithm>
 #include <glm/trigonometric.hpp>
 
 #include "garbage_run/checkpoints_game.h"
@@ -9,6 +10,10 @@
 #include "platform/vehicle/vehicle_controller.h"
 
 namespace binrun {
+
+namespace {
+constexpr float kCityCruiseKmh = 80.0f;
+}  // namespace
 
 void Autopilot::onStart() {
     // It steers as far as the truck's wheels turn.
@@ -27,6 +32,8 @@ void Autopilot::onFixedUpdate() {
     VehicleController* vehicle = getComponent<VehicleController>();
     if (!vehicle) return;
     driver_.setGraph(graph_.get());  // none once the graph is gone
+    // The shop's faster trucks go faster on the straights, up to what 60 m blocks leave room for.
+    driver_.setCruiseKmh(std::clamp(vehicle->maxSpeed - 1.0f, 10.0f, kCityCruiseKmh));
 
     // The zone the arrow points at, once the run has drawn its first bin (before that the pickup
     // zone stands where the scene left it).

@@ -74,6 +74,8 @@ class AutopilotDriver {
     AutopilotDriver() = default;
     explicit AutopilotDriver(Settings s) : settings_(s) {}
     const Settings& settings() const { return settings_; }
+    // The straight-street speed: the truck's own top speed, a little under it.
+    void setCruiseKmh(float kmh) { settings_.cruiseKmh = kmh; }
 
     void setGraph(const RoadGraph* graph) {
         if (graph == graph_) return;
