@@ -1,8 +1,11 @@
 #include "app/engine_setup.h"
 
+#include <filesystem>
+
 #include "app/game_app.h"
 #include "platform/audio/audio_host.h"
 #include "platform/backend/desktop/openal_backend.h"
+#include "platform/core/atomic_file.h"
 #include "platform/physics/physics_system.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_system.h"
@@ -42,10 +45,17 @@ void setUpEngineSystems(GameApp& app) {
     app.engine().addSystem(std::make_unique<UiSystem>(app.engine(), ui));
     // Rendering fills its scene only while a window (or a screenshot) draws.
     app.engine().addSystem(std::make_unique<RenderSystem>(RenderSystem::defaultAssetsDir()));
-    // The player's own controls, if they remapped any; a bad file is reported and left as it is.
-    if (std::string problem = app.engine().input().map().loadFile(app.dataDir() + "/input.json");
-        !problem.empty())
-        app.log().line(problem);
+    // The player's own controls: a first start writes the defaults for them to edit; a bad file is
+    // reported and left as it is. Tests keep to memory.
+    const std::string controls = app.dataDir() + "/input.json";
+    InputMap& map = app.engine().input().map();
+    std::error_code ec;
+    if (!app.options().memoryStore && !std::filesystem::exists(controls, ec) && !ec) {
+        const std::string written =
+            writeFileAtomically(controls, nlohmann::json{{"bindings", map.toJson()}}.dump(2) + "\n");
+        if (!written.empty()) app.log().line(written + "; using the default controls");
+    }
+    if (std::string problem = map.loadFile(controls); !problem.empty()) app.log().line(problem);
 }
 
 }  // namespace binrun

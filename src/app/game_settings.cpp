@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "platform/core/atomic_file.h"
 
 namespace binrun {
 
@@ -94,18 +95,9 @@ GameSettings::Loaded GameSettings::loadOrCreate(const std::string& dataDir) {
     std::error_code ec;
     if (!fs::exists(path, ec) && !ec) {
         Loaded out{defaults(), ""};
-        // Written beside and renamed into place, so a killed start never leaves half a file.
-        const fs::path temp = path.string() + ".new";
-        {
-            std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-            f << out.settings.toJson().dump(2) << "\n";
-            if (!f.flush()) ec = std::make_error_code(std::errc::io_error);
-        }
-        if (!ec) fs::rename(temp, path, ec);
-        if (ec) {
-            fs::remove(temp, ec);
+        // A killed start never leaves half a file.
+        if (!writeFileAtomically(path.string(), out.settings.toJson().dump(2) + "\n").empty())
             out.problem = path.string() + ": cannot write the default settings; using them for this run";
-        }
         return out;
     }
     std::ifstream in;

@@ -113,4 +113,26 @@ TEST_F(GameSettingsTest, TheGameAppliesTheFileAndLogsABadOneOnce) {
     EXPECT_EQ(read(), "{broken");
 }
 
+TEST_F(GameSettingsTest, FirstStartWritesTheControlsForThePlayerToEditAndTheGameReadsThemBack) {
+    AppOptions o;
+    o.logToStderr = false;
+    o.dataDir = dir.string();
+    const fs::path controls = dir / "input.json";
+    {
+        GameApp app(o);
+        ASSERT_TRUE(fs::exists(controls));
+        EXPECT_FALSE(fs::exists(dir / "input.json.new"));
+        std::ifstream in(controls);
+        const nlohmann::json doc = nlohmann::json::parse(in);
+        EXPECT_EQ(doc["bindings"], app.engine().input().map().toJson());
+        EXPECT_EQ(doc["bindings"]["Back"], nlohmann::json::array({"key:escape", "pad:back"}));
+    }
+    // The player remaps the brake; the next start keeps their file and uses it.
+    std::ofstream(controls) << R"({"bindings": {"Brake": ["key:b"]}})";
+    GameApp app(o);
+    EXPECT_EQ(app.engine().input().map().toJson()["Brake"], nlohmann::json::array({"key:b"}));
+    std::ifstream in(controls);
+    EXPECT_EQ(nlohmann::json::parse(in)["bindings"].size(), 1u);
+}
+
 }  // namespace
