@@ -89,14 +89,10 @@ const OperationInfo* TypeInfo::operationFor(std::string_view n, const json& arg)
                 return &o;
         return nullptr;
     }
-    const ArgKind k = argKindOfJson(arg);
-    if (const OperationInfo* op = operation(n, k)) return op;
-    if (k == ArgKind::Int)
-        if (const OperationInfo* op = operation(n, ArgKind::Float)) return op;
-    if (k == ArgKind::Float)
-        if (const OperationInfo* op = operation(n, ArgKind::Int)) return op;
-    if (k == ArgKind::String || k == ArgKind::None)
-        if (const OperationInfo* op = operation(n, ArgKind::Object)) return op;
+    // The exact kind first, then one the value can be given as.
+    if (const OperationInfo* op = operation(n, argKindOfJson(arg))) return op;
+    for (const auto& o : operations)
+        if (o.name == n && o.arg2 == ArgKind::None && fits(o.arg, arg)) return &o;
     return nullptr;
 }
 
