@@ -15,32 +15,21 @@ std::string ConsoleArgs::rest(size_t from) const {
 }
 
 std::string ConsoleArgs::rawRest(size_t from) const {
-    // Word boundaries as split() finds them.
-    size_t words = 0;
-    bool quoted = false, inWord = false;
-    for (size_t i = 0; i < raw.size(); ++i) {
-        const char c = raw[i];
-        const bool space = !quoted && (c == ' ' || c == '\t');
-        if (!space && !inWord) {
-            if (words == from) return raw.substr(i);
-            inWord = true;
-            ++words;
-        }
-        if (space) inWord = false;
-        if (c == '"') quoted = !quoted;
-    }
-    return "";
+    return from < starts.size() ? raw.substr(starts[from]) : "";
 }
 
-std::vector<std::string> Console::split(const std::string& text) {
+std::vector<std::string> Console::split(const std::string& text, std::vector<size_t>* starts) {
     std::vector<std::string> out;
     std::string cur;
     bool quoted = false, any = false;
-    for (char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool space = !quoted && (c == ' ' || c == '\t');
+        if (!space && !any && starts) starts->push_back(i);
         if (c == '"') {
             quoted = !quoted;
             any = true;
-        } else if (!quoted && (c == ' ' || c == '\t')) {
+        } else if (space) {
             if (any) out.push_back(cur);
             cur.clear();
             any = false;
@@ -81,7 +70,7 @@ json Console::run(const std::string& lineIn) {
     const std::string name = line.substr(0, sp);
     ConsoleArgs args;
     args.raw = sp == std::string::npos ? "" : line.substr(sp + 1);
-    args.words = split(args.raw);
+    args.words = split(args.raw, &args.starts);
 
     ConsoleResult result;
     auto it = commands_.find(name);

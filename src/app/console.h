@@ -23,7 +23,8 @@ struct ConsoleArgs {
     std::string rest(size_t from) const;  // the words from `from` on, joined by single spaces
     // The line from word `from` on as typed, quotes kept: where a JSON value is read.
     std::string rawRest(size_t from) const;
-    std::string raw;  // the line after the command name, as typed
+    std::string raw;             // the line after the command name, as typed
+    std::vector<size_t> starts;  // where each word begins in `raw`
 };
 
 // A command's result: a value, or an error message.
@@ -51,7 +52,9 @@ class Console {
     GameApp& app() { return app_; }
     json help() const;
 
-    static std::vector<std::string> split(const std::string& text);
+    // The words of a line; a quoted stretch is one word, its quotes taken off. With `starts`, where
+    // each word begins in `text`.
+    static std::vector<std::string> split(const std::string& text, std::vector<size_t>* starts = nullptr);
 
   private:
     struct Command {
