@@ -16,12 +16,6 @@ constexpr float kCityCruiseKmh = 80.0f;
 }  // namespace
 
 void Autopilot::onStart() {
-    // It steers as far as the truck's wheels turn.
-    if (const VehicleController* vehicle = getComponent<VehicleController>()) {
-        AutopilotDriver::Settings settings = driver_.settings();
-        settings.maxSteerRadians = glm::radians(vehicle->maxSteerAngle);
-        driver_ = AutopilotDriver(settings);
-    }
     graph_ = engine().findObjectOfType<RoadGraph>();
     if (!graph_) gameLog("autopilot: the scene has no RoadGraph: driving straight at the zones");
     driver_.setGraph(graph_.get());
@@ -32,8 +26,10 @@ void Autopilot::onFixedUpdate() {
     VehicleController* vehicle = getComponent<VehicleController>();
     if (!vehicle) return;
     driver_.setGraph(graph_.get());  // none once the graph is gone
-    // The shop's faster trucks go faster on the straights, up to what 60 m blocks leave room for.
-    driver_.setCruiseKmh(std::clamp(vehicle->maxSpeed - 1.0f, 10.0f, kCityCruiseKmh));
+    // It steers as far as the truck's wheels turn; the shop's faster trucks go faster on the
+    // straights, up to what 60 m blocks leave room for.
+    driver_.fitTruck(glm::radians(vehicle->maxSteerAngle),
+                     std::clamp(vehicle->maxSpeed - 1.0f, 10.0f, kCityCruiseKmh));
 
     // The zone the arrow points at, once the run has drawn its first bin (before that the pickup
     // zone stands where the scene left it).

@@ -74,8 +74,11 @@ class AutopilotDriver {
     AutopilotDriver() = default;
     explicit AutopilotDriver(Settings s) : settings_(s) {}
     const Settings& settings() const { return settings_; }
-    // The straight-street speed: the truck's own top speed, a little under it.
-    void setCruiseKmh(float kmh) { settings_.cruiseKmh = kmh; }
+    // What the truck it drives can do: its wheels' full lock and the straight-street speed.
+    void fitTruck(float maxSteerRadians, float cruiseKmh) {
+        settings_.maxSteerRadians = maxSteerRadians;
+        settings_.cruiseKmh = cruiseKmh;
+    }
 
     void setGraph(const RoadGraph* graph) {
         if (graph == graph_) return;
