@@ -116,7 +116,7 @@ void addInputConsoleCommands(Console& console) {
                     return {json{{"bodies", s.bodies},
                                  {"staticObjects", s.staticObjects},
                                  {"movingObjects", s.movingObjects},
-                                 {"watched", s.watched},
+                                 {"movedLastStep", s.movedLastStep},
                                  {"steps", s.steps},
                                  {"reportsDelivered", s.reportsDelivered}},
                             ""};
