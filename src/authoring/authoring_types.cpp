@@ -1,3 +1,3 @@
-#include "app/component_registry.h"
+#include "authoring/authoring_types.h"
 
 void registerAuthoringTypes(binrun::Registry&) {}

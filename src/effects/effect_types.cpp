@@ -1,4 +1,4 @@
-#include "app/component_registry.h"
+#include "effects/effect_types.h"
 #include "effects/enemySettingScript.h"
 #include "effects/mask_placement.h"
 #include "effects/paintChange.h"
