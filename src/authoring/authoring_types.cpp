@@ -1,4 +1,4 @@
-#include "app/component_registry.h"
+#include "authoring/authoring_types.h"
 #include "authoring/GUI_EXAMPLE.h"
 #include "authoring/gizmoZ.h"
 #include "authoring/traverseALL.h"
