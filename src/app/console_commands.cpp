@@ -1,7 +1,10 @@
 #include "app/autopilot_run.h"
 #include "app/console.h"
 #include "app/input_console_commands.h"
+#include "app/lifecycle_console_commands.h"
+#if BINRUN_DESKTOP
 #include "app/render_console_commands.h"
+#endif
 #include "app/ui_console_commands.h"
 
 namespace binrun {
@@ -11,7 +14,10 @@ void addConsoleCommands(Console& console) {
     addUiConsoleCommands(console);
     addAutopilotCommands(console);
     addInputConsoleCommands(console);
-    addRenderConsoleCommands(console);
+#if BINRUN_DESKTOP
+    addRenderConsoleCommands(console);  // screenshots need the GL renderer
+#endif
+    addLifecycleConsoleCommands(console);
 }
 
 }  // namespace binrun

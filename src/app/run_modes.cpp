@@ -10,7 +10,9 @@
 
 #include "app/autopilot_run.h"
 #include "app/console.h"
+#if BINRUN_DESKTOP
 #include "platform/backend/desktop/desktop_loop.h"
+#endif
 #include "platform/core/scene_file.h"
 #include "platform/render/render_system.h"
 
@@ -84,6 +86,13 @@ int runConsole(GameApp& app, const RunOptions& o) {
     return o.strict && failed > 0 ? 1 : 0;
 }
 
+#if !BINRUN_DESKTOP
+int runWindow(GameApp&, const RunOptions&) {
+    std::cerr
+        << "this build has no window (built with BINRUN_DESKTOP=OFF); binrun --headless runs the game\n";
+    return 1;
+}
+#else
 // Seconds since this process started (from the kernel's record of its start), for start-up timing.
 double secondsSinceProcessStart() {
     std::ifstream stat("/proc/self/stat"), uptime("/proc/uptime");
@@ -119,6 +128,13 @@ int runWindow(GameApp& app, const RunOptions& o) {
     d.fullscreenKey = ds.fullscreenKey;
     d.debugViewKey = ds.debugViewKey;
     d.screenshotKey = ds.screenshotKey;
+    d.onBackground = [&app](bool background, const std::string& why) {
+        if (background)
+            app.enterBackground(why);
+        else
+            app.enterForeground(why);
+    };
+    d.onLowMemory = [&app] { app.lowMemory(); };
     DesktopLoopOpen opened = DesktopLoop::open(app.engine(), d);
     if (!opened.loop) {
         std::cerr << "cannot open the game window: " << opened.error
@@ -160,6 +176,7 @@ int runWindow(GameApp& app, const RunOptions& o) {
     app.close();  // every value was committed as it was written; this only closes the record
     return status;
 }
+#endif
 
 }  // namespace
 

@@ -227,7 +227,10 @@ void addUiConsoleCommands(Console& console) {
                     for (const std::string& p : m->parameterNames()) params[p] = *m->getFloat(p);
                 mixers[name] = params;
             }
-            return {{{"listenerVolume", AudioListener::volume()}, {"playing", playing}, {"mixers", mixers}},
+            return {{{"listenerVolume", AudioListener::volume()},
+                     {"suspended", host->audio().suspended()},
+                     {"playing", playing},
+                     {"mixers", mixers}},
                     ""};
         });
 }

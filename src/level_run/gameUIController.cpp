@@ -111,6 +111,11 @@ void gameUIController::pauseButton() {
     level_run::setFeedbackBarShown(false);
 }
 
+void gameUIController::OnApplicationPause(bool paused) {
+    // In play the time scale is 1; the objective, pause and result panels have theirs.
+    if (paused && engine().time().timeScale == 1.0f && !gameController::GamePlayOver) pauseButton();
+}
+
 void gameUIController::resumeButton() {
     engine().setTimeScale(1);
     hideShowThingsPauseMenu(false);
@@ -297,6 +302,7 @@ void gameUIController::reflect(binrun::Reflect<gameUIController>& r) {
     r.op("OK_gameplayStart", &U::OK_gameplayStart);
     r.op("showObjectiveQues", &U::showObjectiveQues);
     r.op("pauseButton", &U::pauseButton);
+    r.op("OnApplicationPause", &U::OnApplicationPause);
     r.op("resumeButton", &U::resumeButton);
     r.op("restartButton", &U::restartButton);
     r.op("mainMenuButton", &U::mainMenuButton);
