@@ -1,11 +1,11 @@
-#include "app/lifecycle_console_commands.h"
-
+// Console commands of the application's life on a phone: lifecycle background|foreground|lowmemory.
+#include "app/commands/commands.h"
 #include "app/console.h"
 #include "app/game_app.h"
 
 namespace binrun {
 
-void addLifecycleConsoleCommands(Console& console) {
+void addLifecycleCommands(Console& console) {
     GameApp& app = console.app();
     console.add(
         "lifecycle", "lifecycle [background|foreground|lowmemory]  as the phone sends the game away and back",
