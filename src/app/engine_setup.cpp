@@ -38,6 +38,7 @@ void setUpEngineSystems(GameApp& app) {
 #if BINRUN_DESKTOP
     if (!app.options().headless) {
         OpenAlBackend::Opened opened = OpenAlBackend::openOrSilent();
+        for (const std::string& line : opened.libraryLines) app.log().detail("audio library: " + line);
         if (!opened.message.empty()) app.log().line(opened.message);
         backend = std::move(opened.backend);
     }

@@ -7,9 +7,7 @@ void addConsoleCommands(Console& console) {
     addUiCommands(console);
     addAutopilotCommands(console);
     addInputCommands(console);
-#if BINRUN_DESKTOP
-    addRenderCommands(console);  // screenshots need the GL renderer
-#endif
+    addRenderCommands(console);
     addLifecycleCommands(console);
 }
 
