@@ -1,4 +1,5 @@
-#include "app/component_registry.h"
+#include "player/player_types.h"
+
 #include "player/GenericIks.h"
 #include "player/lookAtTargetZ.h"
 #include "player/transform_l.h"
