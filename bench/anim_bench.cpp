@@ -41,7 +41,7 @@ void BM_AnimationAndIK(benchmark::State& state) {
         iks->animator = animator;
         auto target = [&](const char* name, glm::vec3 at) {
             GameObject* t = w.engine->createObject(name, p);
-            t->localPosition = at;
+            t->setLocalPosition(at);
             return t->ref();
         };
         iks->leftHandIK = target("LH", {-0.3f, 1.1f, 0.35f});

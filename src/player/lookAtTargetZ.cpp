@@ -18,7 +18,7 @@ glm::quat nlerp(const glm::quat& from, glm::quat to, float factor) {
 void lookAtTargetZ::onStart() {
     if (type != t::t1) return;
     binrun::GameObject* pivot = engine().createObject("xcv", &gameObject());
-    pivot->localPosition = {0, 0, 0};
+    pivot->setLocalPosition({0, 0, 0});
     xcv = pivot->ref();
 }
 

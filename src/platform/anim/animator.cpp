@@ -60,8 +60,8 @@ void Animator::findBones() const {
         b = Bone{};
         if (!bone) continue;
         b.object = bone->ref();
-        b.restRotation = bone->localRotation;
-        b.restPosition = bone->localPosition;
+        b.restRotation = bone->localRotation();
+        b.restPosition = bone->localPosition();
         b.restFromRoot = glm::inverse(rootRotation) * bone->rotation();
     }
     bonesFound_ = true;
@@ -124,8 +124,8 @@ void Animator::animationStep(float dt) {
         Bone& b = bones_[i];
         GameObject* bone = b.object.get();
         if (!bone) continue;
-        bone->localRotation = b.restRotation * fromTurn(pose.turn[i]);
-        if (i == boneIndex(HumanBone::Hips)) bone->localPosition = b.restPosition + pose.hipsOffset;
+        bone->setLocalRotation(b.restRotation * fromTurn(pose.turn[i]));
+        if (i == boneIndex(HumanBone::Hips)) bone->setLocalPosition(b.restPosition + pose.hipsOffset);
     }
 }
 

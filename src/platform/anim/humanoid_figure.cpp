@@ -13,15 +13,15 @@ struct Builder {
 
     GameObject* bone(const char* name, GameObject* parent, glm::vec3 at) {
         GameObject* b = engine.createObject(name, parent);
-        b->localPosition = at;
+        b->setLocalPosition(at);
         return b;
     }
     // A drawn part of a bone: a mesh of `size` centred at `at` in the bone's space.
     void part(GameObject* bone, const char* meshName, glm::vec3 at, glm::vec3 size, const MaterialHandle& m,
               const char* name = "Mesh") {
         GameObject* o = engine.createObject(name, bone);
-        o->localPosition = at;
-        o->localScale = size;
+        o->setLocalPosition(at);
+        o->setLocalScale(size);
         auto* r = o->addComponent<MeshRenderer>();
         r->mesh = meshName;
         if (m) r->setSharedMaterials({m});

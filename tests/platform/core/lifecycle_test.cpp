@@ -69,7 +69,7 @@ TEST_F(LifecycleTest, IKPassComesAfterAnimationStepOnAnimatedObjectsOnly) {
         glm::quat spineInIK{1, 0, 0, 0};
         void onAnimatorIK(int layer) override {
             Recorder::onAnimatorIK(layer);
-            spineInIK = gameObject().findChild("Hips/Spine")->localRotation;
+            spineInIK = gameObject().findChild("Hips/Spine")->localRotation();
             auto* animator = getComponent<Animator>();
             animator->setLookAtWeight(1);
             animator->setLookAtPosition(gameObject().position() + glm::vec3(10, 1.6f, 0));  // to the right
@@ -78,7 +78,7 @@ TEST_F(LifecycleTest, IKPassComesAfterAnimationStepOnAnimatedObjectsOnly) {
     GameObject* a = world.engine->createObject("Walker");
     GameObject* hips = world.engine->createObject("Hips", a);
     GameObject* spine = world.engine->createObject("Spine", hips);
-    world.engine->createObject("Head", spine)->localPosition = {0, 0.5f, 0};
+    world.engine->createObject("Head", spine)->setLocalPosition({0, 0.5f, 0});
     a->addComponent<Animator>();
     auto* looker = a->addComponent<Looker>();
     looker->label = "a";
