@@ -124,6 +124,13 @@ int runWindow(GameApp& app, const RunOptions& o) {
     d.fullscreenKey = ds.fullscreenKey;
     d.debugViewKey = ds.debugViewKey;
     d.screenshotKey = ds.screenshotKey;
+    d.onBackground = [&app](bool background, const std::string& why) {
+        if (background)
+            app.enterBackground(why);
+        else
+            app.enterForeground(why);
+    };
+    d.onLowMemory = [&app] { app.lowMemory(); };
     DesktopLoopOpen opened = DesktopLoop::open(app.engine(), d);
     if (!opened.loop) {
         std::cerr << "cannot open the game window: " << opened.error

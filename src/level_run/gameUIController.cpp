@@ -112,6 +112,11 @@ void gameUIController::pauseButton() {
     level_run::setFeedbackBarShown(false);
 }
 
+void gameUIController::OnApplicationPause(bool paused) {
+    // In play the time scale is 1; the objective, pause and result panels have theirs.
+    if (paused && engine().time().timeScale == 1.0f && !gameController::GamePlayOver) pauseButton();
+}
+
 void gameUIController::resumeButton() {
     engine().setTimeScale(run_time_scale::kPlaying);
     hideShowThingsPauseMenu(false);
@@ -298,6 +303,7 @@ void gameUIController::reflect(binrun::Reflect<gameUIController>& r) {
     r.op("OK_gameplayStart", &U::OK_gameplayStart);
     r.op("showObjectiveQues", &U::showObjectiveQues);
     r.op("pauseButton", &U::pauseButton);
+    r.op("OnApplicationPause", &U::OnApplicationPause);
     r.op("resumeButton", &U::resumeButton);
     r.op("restartButton", &U::restartButton);
     r.op("mainMenuButton", &U::mainMenuButton);

@@ -82,6 +82,9 @@ class gameUIController : public binrun::Component {
     void showObjectiveQues();
     void pauseButton();
     void resumeButton();
+    // The game goes to the background (true) or comes back (false): a run in play pauses as with the
+    // pause button, and stays paused on coming back until the player resumes it.
+    void OnApplicationPause(bool paused);
 
     // Scene buttons (they leave the time scale to the next scene's HUD).
     void restartButton();
