@@ -95,6 +95,7 @@ ConsoleResult physics(Console& console, const ConsoleArgs&) {
                  {"staticObjects", s.staticObjects},
                  {"movingObjects", s.movingObjects},
                  {"movedLastStep", s.movedLastStep},
+                 {"bulletObjects", s.bulletObjects},
                  {"steps", s.steps},
                  {"reportsDelivered", s.reportsDelivered}},
             ""};
