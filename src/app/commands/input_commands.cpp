@@ -96,6 +96,7 @@ ConsoleResult physics(Console& console, const ConsoleArgs&) {
                  {"movingObjects", s.movingObjects},
                  {"movedLastStep", s.movedLastStep},
                  {"bulletObjects", s.bulletObjects},
+                 {"movedScenery", s.movedScenery},
                  {"steps", s.steps},
                  {"reportsDelivered", s.reportsDelivered}},
             ""};
