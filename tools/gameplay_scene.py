@@ -250,7 +250,40 @@ def hud():
         "otherwise": calls(ui_call("pauseButton"))}
     return obj("Canvas", components=[{"type": "Canvas"}, ui, back], children=[
         text("Timer", "180", top, (260, 90), (0, 14), font=72, bold=True, active=False),
-        controls] + run_texts + [objective, panels, rate])
+        controls] + run_texts + [dialogue_bar(), objective, panels, rate])
+
+
+def dialogue_bar():
+    """The task feedback's dialogue bar, below the timer: shown at a dialogue point once the objective
+    is confirmed, with its line cleared; its hint stays as authored."""
+    return obj("DialogueBar", active=False, components=[rect((0.5, 0), (760, 96), (0, 112)),
+                                                        {"type": "Image", "color": DARK}], children=[
+        text("Hint", "Keep looking for the vacuum cleaner!", (0.5, 0), (720, 48), (0, 4), font=34, bold=True,
+             color=[1.0, 0.86, 0.25, 1.0]),
+        text("Line", "", (0.5, 0), (720, 40), (0, 52), font=28)])
+
+
+# ----------------------------------------------------------------------------------------------------
+# Task feedback: the two task effects (full and small), the task sound and the baby of the on-foot
+# levels, and one dialogue group per level (child k for level k + 1).
+
+def task_feedback():
+    burst = lambda name, colour, count, size, speed: obj(name, components=[  # noqa: E731
+        {"type": "ParticleSystem", "color": colour, "count": count, "lifetime": 1.1, "speed": speed, "size": size,
+         "gravity": 5.0}])
+    return obj("Feedback", components=[
+        {"type": "soundManager", "taskClips": ["task_complete"], "taskCompAS": "/Feedback/TaskSound",
+         "babyCry": "/Feedback/BabyCry", "babyHappy1": "/Feedback/BabyHappy1", "babyHappy2": "/Feedback/BabyHappy2"},
+        {"type": "moduleAfterEffects", "SM": "/Feedback",
+         "taskParticles": ["/Feedback/TaskFull", "/Feedback/TaskSmall"], "bar": HUD + "/DialogueBar",
+         "barUI": HUD + "/DialogueBar/Line", "parentSimpleDialouges": "/Feedback/DialogueGroups"}], children=[
+        burst("TaskFull", [1.0, 0.84, 0.25, 1.0], 40, 0.28, 5.0),
+        burst("TaskSmall", [0.55, 0.95, 0.55, 1.0], 16, 0.18, 3.0),
+        obj("TaskSound", components=[sfx("task_complete")]),
+        obj("BabyCry", components=[sfx("baby_cry", loop=True, volume=0.7)]),
+        obj("BabyHappy1", components=[sfx("baby_happy", volume=0.5)]),
+        obj("BabyHappy2", components=[sfx("baby_giggle", volume=0.6)]),
+        obj("DialogueGroups", children=[obj("Level%d" % n) for n in range(1, len(LEVEL_TABLE) + 1)])])
 
 
 # ----------------------------------------------------------------------------------------------------
@@ -291,7 +324,8 @@ def gameplay_scene(seed=7, small=False):
          "smooth": 0.3, "cameraSwitchView": ["/Truck/Views/ViewHigh", "/Truck/Views/ViewSide"],
          "lineOfSightMask": [11]}])
     paths = bike_pursuit.bike_paths(city.Plan(2 if small else 6))
-    return {"objects": [level, obj("Levels", children=groups), c, paths, truck(spawn), camera, hud()]}
+    return {"objects": [level, obj("Levels", children=groups), c, paths, truck(spawn), camera, hud(),
+                        task_feedback()]}
 
 
 def write_materials(path):

@@ -1,9 +1,11 @@
 #include "app/component_registry.h"
 #include "effects/enemySettingScript.h"
 #include "effects/mask_placement.h"
+#include "effects/moduleAfterEffects.h"
 #include "effects/paintChange.h"
 #include "effects/randomTexture.h"
 #include "effects/rotate_script.h"
+#include "effects/soundManager.h"
 
 void registerEffectTypes(binrun::Registry& r) {
     r.add<rotate_script>("rotate_script");
@@ -11,4 +13,6 @@ void registerEffectTypes(binrun::Registry& r) {
     r.add<enemySettingScript>("enemySettingScript");
     r.add<paintChange>("paintChange");
     r.add<randomTexture>("randomTexture");
+    r.add<soundManager>("soundManager");
+    r.add<moduleAfterEffects>("moduleAfterEffects");
 }

@@ -1,5 +1,6 @@
 #include "vehicles/healthScript.h"
 
+#include "effects/soundManager.h"
 #include "platform/core/engine.h"
 #include "platform/path/path_follower.h"
 #include "platform/render/mesh_renderer.h"
@@ -7,17 +8,6 @@
 
 using binrun::engine;
 using binrun::gameLog;
-
-namespace {
-
-// The scene's sound manager, the last one created (it comes with the on-foot levels; a scene
-// without one hits in silence).
-binrun::Component* soundManagerInstance() {
-    const std::vector<binrun::Component*> all = engine().componentsOfType("soundManager");
-    return all.empty() ? nullptr : all.back();
-}
-
-}  // namespace
 
 void healthScript::onStart() {
     currentHealth = totalHealth;
@@ -73,7 +63,7 @@ void healthScript::takeHit() {
     currentHealth = currentHealth + step;
     if (hp_bar) hp_bar->fillAmount = currentHealth / totalHealth;
     engine().device().vibrate();
-    if (binrun::Component* sound = soundManagerInstance()) engine().call(*sound, "playTaskCompSound");
+    if (soundManager::instance) soundManager::instance->playTaskCompSound();
     if (currentHealth <= 0) fall();
 }
 
