@@ -32,7 +32,8 @@ std::vector<std::string> controllerBikes::problemsFor(int level) const {
         out.push_back(missing);
     const size_t paths = parentWayps ? parentWayps->childCount() : 0;
     if (paths < kPaths)
-        out.push_back(me + "parentWayps " + (parentWayps ? "has " + std::to_string(paths) : std::string("is not set")) +
+        out.push_back(me + "parentWayps " +
+                      (parentWayps ? "has " + std::to_string(paths) : std::string("is not set")) +
                       " paths, " + std::to_string(kPaths) + " are needed");
     const size_t bikes = level <= 8 ? 1 : 2;
     if (gameObject().childCount() < bikes)
@@ -53,7 +54,8 @@ void controllerBikes::setLevel() {
     const std::vector<std::string> problems = problemsFor(levelNumber);
     if (!problems.empty()) {
         for (const std::string& line : problems) gameLog(line);
-        cannotPlay = "Level " + std::to_string(levelNumber) + " cannot be played: its bike pursuit is incomplete.";
+        cannotPlay =
+            "Level " + std::to_string(levelNumber) + " cannot be played: its bike pursuit is incomplete.";
         startSequence("reportUnplayable", reportUnplayable());
         return;
     }

@@ -100,7 +100,8 @@ void PathFollower::build() const {
     at_.reserve(points_.size());
     float sum = 0;
     at_.push_back(0);
-    for (size_t i = 1; i < points_.size(); ++i) at_.push_back(sum += glm::length(points_[i] - points_[i - 1]));
+    for (size_t i = 1; i < points_.size(); ++i)
+        at_.push_back(sum += glm::length(points_[i] - points_[i - 1]));
 }
 
 float PathFollower::length() const {

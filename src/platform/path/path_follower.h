@@ -39,8 +39,8 @@ class PathFollower : public Component {
     // The curve as it stands (built from the waypoints on first use).
     float length() const;
     float travelled() const { return travelled_; }  // metres along the curve, 0..length()
-    glm::vec3 pointAt(float metres) const;           // wraps round a loop, clamps an open path
-    glm::vec3 directionAt(float metres) const;       // unit, on the ground plane
+    glm::vec3 pointAt(float metres) const;          // wraps round a loop, clamps an open path
+    glm::vec3 directionAt(float metres) const;      // unit, on the ground plane
     // Metres along the curve of the point of the curve nearest to `p` (ground plane).
     float nearestAlong(const glm::vec3& p) const;
     bool valid() const;

@@ -17,9 +17,9 @@ void UiWorldAnchor::onLateUpdate() {
     const Camera* camera = Camera::main();
     if (target && camera) {
         const UiSystem* ui = engine().system<UiSystem>();
-        const float aspect =
-            ui ? static_cast<float>(ui->settings().screenWidth) / static_cast<float>(ui->settings().screenHeight)
-               : 16.0f / 9.0f;
+        const float aspect = ui ? static_cast<float>(ui->settings().screenWidth) /
+                                      static_cast<float>(ui->settings().screenHeight)
+                                : 16.0f / 9.0f;
         const CameraView view = camera->view();
         const glm::vec3 point = target->position() + offset;
         const glm::vec4 clip = view.projection(aspect) * view.view() * glm::vec4(point, 1.0f);
