@@ -10,6 +10,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_layout_check.h"
 #include "platform/ui/ui_system.h"
 
 namespace binrun {
@@ -114,17 +115,26 @@ void addUiConsoleCommands(Console& console) {
                     return {list, ""};
                 });
 
-    console.add("tap", "tap X Y                     press and release the pointer at screen pixel X Y",
-                [&e](const ConsoleArgs& a) -> ConsoleResult {
-                    UiSystem* ui = e.system<UiSystem>();
-                    if (!ui) return ConsoleResult::fail("no UI system");
-                    double x, y;
-                    if (a.words.size() != 2 || !parseNumber(a.words[0], x) || !parseNumber(a.words[1], y))
-                        return ConsoleResult::fail("usage: tap X Y");
-                    ui->pointerDown(float(x), float(y), kConsolePointer);
-                    Button* clicked = ui->pointerUp(float(x), float(y), kConsolePointer);
-                    return {clicked ? json(clicked->gameObject().path()) : json(), ""};
-                });
+    console.add(
+        "tap",
+        "tap X Y | tap PATH          a finger's tap at pixel X Y, or at the centre of PATH's visible rect",
+        [&e](const ConsoleArgs& a) -> ConsoleResult {
+            UiSystem* ui = e.system<UiSystem>();
+            if (!ui) return ConsoleResult::fail("no UI system");
+            if (a.words.size() == 1 && !a.words[0].empty() && a.words[0][0] == '/') {
+                GameObject* o = e.findByPath(a.words[0]);
+                if (!o) return ConsoleResult::fail("no object at " + a.words[0]);
+                const std::string error = ui->tap(*o);
+                if (!error.empty()) return ConsoleResult::fail(error);
+                return {a.words[0], ""};
+            }
+            double x, y;
+            if (a.words.size() != 2 || !parseNumber(a.words[0], x) || !parseNumber(a.words[1], y))
+                return ConsoleResult::fail("usage: tap X Y | tap PATH");
+            ui->pointerDown(float(x), float(y), kConsolePointer);
+            Button* clicked = ui->pointerUp(float(x), float(y), kConsolePointer);
+            return {clicked ? json(clicked->gameObject().path()) : json(), ""};
+        });
 
     console.add("pointer",
                 "pointer down|move|up X Y [ID]  a pointer (finger ID) on the screen; holds stay held",
@@ -165,6 +175,31 @@ void addUiConsoleCommands(Console& console) {
                         return ConsoleResult::fail("usage: screen [W H]");
                     }
                     return {json::array({ui->settings().screenWidth, ui->settings().screenHeight}), ""};
+                });
+
+    console.add("layout", "layout                      what keeps a finger from a shown button (empty: none)",
+                [&e](const ConsoleArgs& a) -> ConsoleResult {
+                    UiSystem* ui = e.system<UiSystem>();
+                    if (!ui) return ConsoleResult::fail("no UI system");
+                    if (!a.words.empty()) return ConsoleResult::fail("usage: layout");
+                    return {UiLayoutCheck().check(*ui), ""};
+                });
+
+    console.add("safearea", "safearea [L T R B]          read or set the screen's safe-area insets in pixels",
+                [&e](const ConsoleArgs& a) -> ConsoleResult {
+                    UiSystem* ui = e.system<UiSystem>();
+                    if (!ui) return ConsoleResult::fail("no UI system");
+                    if (a.words.size() == 4) {
+                        double v[4];
+                        for (int i = 0; i < 4; ++i)
+                            if (!parseNumber(a.words[size_t(i)], v[i]) || v[i] < 0 || v[i] > 16384)
+                                return ConsoleResult::fail("usage: safearea L T R B (0 to 16384 pixels)");
+                        ui->setSafeInsets({float(v[0]), float(v[1]), float(v[2]), float(v[3])});
+                    } else if (!a.words.empty()) {
+                        return ConsoleResult::fail("usage: safearea [L T R B]");
+                    }
+                    const UiInsets& in = ui->settings().safeInsets;
+                    return {json::array({in.left, in.top, in.right, in.bottom}), ""};
                 });
 
     console.add(
