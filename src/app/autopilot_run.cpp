@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "app/autopilot.h"
-#include "app/console.h"
 #include "garbage_run/checkpoints_game.h"
 #include "level_run/gameController.h"
 #include "level_run/gameUIController.h"
@@ -165,35 +164,6 @@ void AttractMode::afterFrame() {
     if (!truck || truck->getComponent<Autopilot>()) return;
     tapped(e, "/Canvas/ObjectivePanel/Box/OK");
     attachAutopilot(e);
-}
-
-void addAutopilotCommands(Console& console) {
-    GameApp& app = console.app();
-    console.add("autopilot",
-                "autopilot [on|off]          the autopilot drives the truck (or stops); its state",
-                [&app](const ConsoleArgs& a) -> ConsoleResult {
-                    Engine& e = app.engine();
-                    const std::string what = a.words.empty() ? "" : a.words[0];
-                    if (!what.empty() && what != "on" && what != "off")
-                        return ConsoleResult::fail("usage: autopilot [on|off], got " + what);
-                    Autopilot* pilot = nullptr;
-                    if (what == "on") {
-                        pilot = attachAutopilot(e);
-                        if (!pilot)
-                            return ConsoleResult::fail("no truck with a VehicleController in the scene");
-                    } else if (auto* v = e.findObjectOfType<Autopilot>()) {
-                        pilot = v;
-                        if (what == "off") pilot->setEnabled(false);
-                    }
-                    if (!pilot) return {json{{"driving", false}}, ""};
-                    const AutopilotDriver& d = pilot->driver();
-                    return {json{{"driving", pilot->enabled()},
-                                 {"plans", d.plans()},
-                                 {"stuck", d.stuckCount()},
-                                 {"remaining", d.remainingMetres()},
-                                 {"arrived", d.arrived()}},
-                            ""};
-                });
 }
 
 }  // namespace binrun

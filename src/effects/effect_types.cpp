@@ -1,4 +1,4 @@
-#include "app/component_registry.h"
+#include "effects/effect_types.h"
 #include "effects/blinkEffect.h"
 #include "effects/blinkEffectText.h"
 #include "effects/enemySettingScript.h"

@@ -1,4 +1,4 @@
-#include "app/component_registry.h"
+#include "platform/platform_types.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_types.h"
 #include "platform/path/road_graph.h"
