@@ -95,7 +95,7 @@ ConsoleResult physics(Console& console, const ConsoleArgs&) {
     return {json{{"bodies", s.bodies},
                  {"staticObjects", s.staticObjects},
                  {"movingObjects", s.movingObjects},
-                 {"watched", s.watched},
+                 {"movedLastStep", s.movedLastStep},
                  {"steps", s.steps},
                  {"reportsDelivered", s.reportsDelivered}},
             ""};
