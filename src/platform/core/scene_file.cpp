@@ -1,19 +1,15 @@
 #include "platform/core/scene_file.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/core/engine.h"
+#include "platform/core/game_files.h"
 #include "platform/core/reflection.h"
 
 namespace binrun {
 
 std::string SceneFile::read(const std::string& path, nlohmann::json& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return path + ": cannot open the scene file";
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
+    FileRead file = GameFiles::read(path);
+    if (!file.ok()) return path + ": cannot open the scene file (" + file.error + ")";
+    const std::string& text = file.bytes;
     try {
         out = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
