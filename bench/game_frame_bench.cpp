@@ -3,7 +3,8 @@
 // driving, the chase camera, the sun's shadows and the HUD. Each frame is split into the engine's
 // frame (scripts and physics), filling the render scene, GL submission (world and UI) and present
 // (glFinish: where llvmpipe draws). The cases are the quality presets' pictures: the render scale of the
-// 3D pass in percent (75 is the default "medium", 100 is "high") with and without shadows.
+// 3D pass in percent (50 without shadows is the default "low", 75 with a 1024 map "medium", 100 with
+// a 2048 map "high"), and full size without shadows.
 //   build/release/binrun_bench --benchmark_filter=GameFrame
 
 #include <benchmark/benchmark.h>

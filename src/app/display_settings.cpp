@@ -14,8 +14,9 @@ struct QualityPreset {
     int shadowMapSize;
     float renderScale;
 };
-// On 2 cores of a software renderer (and a phone's GPU) the frame is paid per pixel: "medium" is the
-// default, "high" is the full-size picture with the sharpest shadows.
+// On 2 cores of a software renderer (and a phone's GPU) the frame is paid per pixel and the shadows
+// cost more than the rest of the world: "low" is the default, the one that keeps near 60 fps there;
+// "high" is the full-size picture with the sharpest shadows.
 constexpr QualityPreset kPresets[] = {
     {"low", false, 1024, 0.5f},
     {"medium", true, 1024, 0.75f},

@@ -2,7 +2,7 @@
 // DisplaySettings: how the game shows itself on this computer, the "display" record of the data
 // folder's settings.json (see GameSettings):
 //   "display": {"resolution": [1280, 720], "fullscreen": false, "vsync": true,
-//               "quality": {"preset": "medium", "drawDistance": 400},
+//               "quality": {"preset": "low", "drawDistance": 400},
 //               "keys": {"fullscreen": "f11", "debugView": "f3", "screenshot": "f12"}}
 // Keys left out take their defaults. Driving keys live in the input bindings, not here.
 // The quality preset picks the 3D pass's render scale and the shadows ("low": 0.5, no shadows;
@@ -21,10 +21,10 @@ struct DisplaySettings {
     int height = 720;
     bool fullscreen = false;
     bool vsync = true;
-    std::string preset = "medium";  // "low", "medium" or "high"
-    bool shadows = true;
+    std::string preset = "low";  // "low", "medium" or "high"; the values below are low's
+    bool shadows = false;
     int shadowMapSize = 1024;     // 256 .. 8192
-    float renderScale = 0.75f;    // 0.25 .. 1: the 3D pass's size against the window's
+    float renderScale = 0.5f;     // 0.25 .. 1: the 3D pass's size against the window's
     float drawDistance = 400.0f;  // metres, 50 .. 5000
     std::string fullscreenKey = "f11";
     std::string debugViewKey = "f3";

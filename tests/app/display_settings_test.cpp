@@ -53,7 +53,7 @@ TEST_F(DisplaySettingsTest, ValuesAreReadAndLeftOutOnesTakeTheDefaults) {
     EXPECT_FALSE(d.fullscreen);
     EXPECT_FALSE(d.shadows);
     EXPECT_EQ(d.shadowMapSize, 1024);
-    EXPECT_FLOAT_EQ(d.renderScale, 0.75f);
+    EXPECT_FLOAT_EQ(d.renderScale, 0.5f);
     EXPECT_FLOAT_EQ(d.drawDistance, 250.0f);
     EXPECT_EQ(d.screenshotKey, "p");
     EXPECT_EQ(d.fullscreenKey, "f11");
@@ -72,7 +72,7 @@ TEST_F(DisplaySettingsTest, AQualityPresetPicksScaleAndShadowsAndValuesBesideItO
         int mapSize;
         float scale;
     } cases[] = {
-        {R"({})", true, 1024, 0.75f},
+        {R"({})", false, 1024, 0.5f},
         {R"({"preset": "low"})", false, 1024, 0.5f},
         {R"({"preset": "medium"})", true, 1024, 0.75f},
         {R"({"preset": "high"})", true, 2048, 1.0f},
