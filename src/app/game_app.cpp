@@ -34,6 +34,7 @@ GameApp::GameApp(const AppOptions& options)
     log_ = std::make_unique<Log>(lo);
     store_ = options.memoryStore ? ProgressStore::inMemory() : ProgressStore::open(dataDir_ + "/progress.db");
     if (!store_.problem().empty()) log_->line(store_.problem());
+    store_.setReporter([this](const std::string& line) { log_->line(line); });
 
     engine_ = std::make_unique<Engine>(registry_, *log_);
     engine_->setStore(&store_);
