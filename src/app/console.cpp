@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <iostream>
+#include <sstream>
 
 #include "app/game_app.h"
+#include "platform/core/checked.h"
 #include "platform/core/reflection.h"
 
 namespace binrun {
@@ -109,6 +111,12 @@ int Console::runScript(std::istream& in, std::ostream& out) {
 
 namespace {
 
+// Bounds on what one command may ask for, so each answers within seconds: 100000 frames take about
+// a minute of the gameplay scene at worst and are 28 minutes of play.
+constexpr long long kMaxFrames = 100'000;
+constexpr double kMaxSeconds = 3600;
+constexpr double kMinTimeScale = 0.000001;
+
 ConsoleResult needArgs(const ConsoleArgs& a, size_t n, const char* usage) {
     if (a.words.size() < n) return ConsoleResult::fail(std::string("usage: ") + usage);
     return {};
@@ -173,36 +181,64 @@ void Console::addCoreCommands() {
         [&app](const ConsoleArgs& a) -> ConsoleResult {
             long long n;
             if (a.words.size() != 1 || !parseInt(a.words[0], n)) return ConsoleResult::fail("usage: load N");
-            std::string err = app.loadScene(static_cast<int>(n));
+            const std::optional<int> index = checkedNarrow<int>(n);
+            if (!index) return ConsoleResult::fail("no scene with build index " + a.words[0]);
+            std::string err = app.loadScene(*index);
             if (!err.empty()) return ConsoleResult::fail(err);
             return {app.engine().scenes().activeIndex(), ""};
         });
 
-    add("frames", "frames N                    advance N frames",
+    add("frames", "frames N                    advance N frames (at most " + std::to_string(kMaxFrames) + ")",
         [&app](const ConsoleArgs& a) -> ConsoleResult {
             long long n;
             if (a.words.size() != 1 || !parseInt(a.words[0], n) || n < 0)
                 return ConsoleResult::fail("usage: frames N");
+            if (n > kMaxFrames)
+                return ConsoleResult::fail("frames: at most " + std::to_string(kMaxFrames) +
+                                           " frames a command, got " + a.words[0]);
             for (long long i = 0; i < n; ++i) app.frame();
             return {app.engine().time().frameCount, ""};
         });
 
-    add("seconds", "seconds S                   advance until S s of game time have passed",
+    add("seconds",
+        "seconds S                   advance until S s of game time have passed (S at most " +
+            std::to_string(static_cast<int>(kMaxSeconds)) + ", " + std::to_string(kMaxFrames) +
+            " frames at most)",
         [&app](const ConsoleArgs& a) -> ConsoleResult {
             double s;
             if (a.words.size() != 1 || !parseDouble(a.words[0], s) || s < 0)
                 return ConsoleResult::fail("usage: seconds S");
-            const double end = app.engine().time().time + s;
-            // A guard against a near-frozen clock: at most 10 million frames.
-            for (long i = 0; app.engine().time().time < end - 1e-9 && i < 10'000'000; ++i) app.frame();
-            return {app.engine().time().time, ""};
+            if (s > kMaxSeconds)
+                return ConsoleResult::fail("seconds: at most " +
+                                           std::to_string(static_cast<int>(kMaxSeconds)) +
+                                           " s a command, got " + a.words[0]);
+            const double start = app.engine().time().time, end = start + s;
+            long long frames = 0;
+            for (; app.engine().time().time < end - 1e-9 && frames < kMaxFrames; ++frames) app.frame();
+            const double now = app.engine().time().time;
+            // A near-frozen clock (a time scale of 0.00001 while a panel is up) stops at the frame
+            // limit, and the answer says how far it got.
+            if (now < end - 1e-9) {
+                std::ostringstream why;
+                why << "seconds: stopped after " << frames << " frames with " << (now - start) << " of " << s
+                    << " s of game time passed (game time " << now << " s; the time scale is "
+                    << app.engine().time().timeScale << ")";
+                return ConsoleResult::fail(why.str());
+            }
+            return {now, ""};
         });
 
-    add("realtime", "realtime S                  advance until S s of the unscaled clock have passed",
+    add("realtime",
+        "realtime S                  advance until S s of the unscaled clock have passed (S at most " +
+            std::to_string(static_cast<int>(kMaxSeconds)) + ")",
         [&app](const ConsoleArgs& a) -> ConsoleResult {
             double s;
             if (a.words.size() != 1 || !parseDouble(a.words[0], s) || s < 0)
                 return ConsoleResult::fail("usage: realtime S");
+            if (s > kMaxSeconds)
+                return ConsoleResult::fail("realtime: at most " +
+                                           std::to_string(static_cast<int>(kMaxSeconds)) +
+                                           " s a command, got " + a.words[0]);
             const double end = app.engine().time().unscaledTime + s;
             while (app.engine().time().unscaledTime < end - 1e-9) app.frame();
             return {app.engine().time().unscaledTime, ""};
@@ -332,6 +368,10 @@ void Console::addCoreCommands() {
                 if (!parseInt(a.words[1], v) || v < INT32_MIN || v > INT32_MAX)
                     return ConsoleResult::fail("expected a 32-bit integer, got " + a.words[1]);
                 e.store().set(a.words[0], static_cast<int>(v));
+                // A write that did not reach the disk is not answered as done.
+                if (std::string why = e.store().notSaved(a.words[0]); !why.empty())
+                    return ConsoleResult::fail("prefs: " + a.words[0] + " = " + std::to_string(v) +
+                                               " is kept in memory only: " + why);
             }
             return {e.store().get(a.words[0]), ""};
         });
@@ -368,8 +408,10 @@ void Console::addCoreCommands() {
         [&e](const ConsoleArgs& a) -> ConsoleResult {
             if (a.words.size() == 1) {
                 double x;
-                if (!parseDouble(a.words[0], x) || x <= 0 || x > 100)
-                    return ConsoleResult::fail("expected a time scale above 0 and at most 100, got " +
+                // The game's smallest scale is 0.00001; far below it a float rounds to 0, which
+                // would stop game time.
+                if (!parseDouble(a.words[0], x) || x < kMinTimeScale || x > 100)
+                    return ConsoleResult::fail("expected a time scale from 0.000001 to 100, got " +
                                                a.words[0]);
                 e.setTimeScale(static_cast<float>(x));
             } else if (!a.words.empty()) {

@@ -5,12 +5,15 @@
 
 #include "app/console.h"
 #include "app/game_app.h"
+#include "platform/core/checked.h"
 #include "platform/physics/physics_system.h"
 #include "platform/vehicle/on_screen_control.h"
 
 namespace binrun {
 
 namespace {
+
+constexpr double kFarOff = 1'000'000;
 
 bool parseNumber(const std::string& s, double& out) {
     try {
@@ -62,17 +65,21 @@ void addInputConsoleCommands(Console& console) {
                     if (a.words.size() != 4 || !parseNumber(a.words[0], id) || id < 0 ||
                         id != std::floor(id) || !parseNumber(a.words[2], x) || !parseNumber(a.words[3], y))
                         return ConsoleResult::fail("usage: touch ID down|move|up X Y");
+                    // Far off the screen is as good as any way off it; ids are small numbers.
+                    const std::optional<int> pointer = checkedCast<int>(id);
+                    if (!pointer || std::fabs(x) > kFarOff || std::fabs(y) > kFarOff)
+                        return ConsoleResult::fail(
+                            "touch: ID from 0 to 2147483647, X and Y from -1000000 to 1000000 pixels");
                     const glm::vec2 at(static_cast<float>(x), static_cast<float>(y));
-                    const int pointer = static_cast<int>(id);
                     if (a.words[1] == "down")
-                        e.input().pointerDown(pointer, at);
+                        e.input().pointerDown(*pointer, at);
                     else if (a.words[1] == "move")
-                        e.input().pointerMove(pointer, at);
+                        e.input().pointerMove(*pointer, at);
                     else if (a.words[1] == "up")
-                        e.input().pointerUp(pointer, at);
+                        e.input().pointerUp(*pointer, at);
                     else
                         return ConsoleResult::fail("usage: touch ID down|move|up X Y");
-                    return {json{{"id", pointer}, {"x", x}, {"y", y}}, ""};
+                    return {json{{"id", *pointer}, {"x", x}, {"y", y}}, ""};
                 });
 
     console.add("bindings", "bindings                    the named controls and what they are bound to",
