@@ -1,9 +1,10 @@
-#include "app/component_registry.h"
+#include "platform/platform_types.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_types.h"
 #include "platform/path/road_graph.h"
 #include "platform/physics/physics_types.h"
 #include "platform/render/render_types.h"
+#include "platform/tween/tween_types.h"
 #include "platform/ui/ui_types.h"
 #include "platform/vehicle/vehicle_kit_types.h"
 
@@ -15,4 +16,5 @@ void registerPlatformTypes(binrun::Registry& r) {
     binrun::registerRenderTypes(r);
     binrun::registerAnimTypes(r);
     binrun::registerPathTypes(r);
+    binrun::registerTweenTypes(r);
 }

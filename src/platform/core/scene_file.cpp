@@ -90,11 +90,13 @@ struct Builder {
                 g->keepAlive = o["keepAlive"].get<bool>();
         }
         std::string err;
-        glm::vec3 euler{0};
-        if (!readVec3(o, "position", g->localPosition, err) || !readVec3(o, "rotation", euler, err) ||
-            !readVec3(o, "scale", g->localScale, err))
+        glm::vec3 position{0}, euler{0}, scale{1};
+        if (!readVec3(o, "position", position, err) || !readVec3(o, "rotation", euler, err) ||
+            !readVec3(o, "scale", scale, err))
             fail(path, err);
-        g->localRotation = quatFromEulerDegrees(euler);
+        g->setLocalPosition(position);
+        g->setLocalRotation(quatFromEulerDegrees(euler));
+        g->setLocalScale(scale);
 
         if (o.contains("components")) {
             const auto& comps = o["components"];
