@@ -219,7 +219,7 @@ def level_selection_scene():
     levels = []
     for i in range(LEVELS):
         row, col = divmod(i, 5)
-        levels.append(obj(f"Level{i + 1}", (col - 2) * 150, 150 - row * 106,
+        levels.append(obj(f"Level{i + 1}", (col - 2) * 150, (2 - row) * 106,
                           [image("button_orange"), button(click, sel("levelPlay", i + 1))],
                           [label(str(i + 1), 40)], size=(120, BUTTON)))
 
@@ -315,7 +315,7 @@ def level_selection_scene():
             obj("LevelsPanel", active=False, children=[
                 backdrop("#2b4257"),
                 obj("Title", 0, 300, [text("Select a level", 56, True)]),
-                obj("Levels", 0, -46, children=levels),
+                obj("Levels", 0, -50, children=levels),
                 back_button(click, go_back),
             ]),
             shop_panel,

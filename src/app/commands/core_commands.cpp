@@ -84,8 +84,8 @@ ConsoleResult frames(Console& console, const ConsoleArgs& a) {
     if (a.words.size() != 1 || !parseInteger(a.words[0], n) || n < 0)
         return ConsoleResult::fail("usage: frames N");
     if (n > kMaxFrames)
-        return ConsoleResult::fail("frames: at most " + std::to_string(kMaxFrames) + " frames a command, got " +
-                                   a.words[0]);
+        return ConsoleResult::fail("frames: at most " + std::to_string(kMaxFrames) +
+                                   " frames a command, got " + a.words[0]);
     for (long long i = 0; i < n; ++i) console.app().frame();
     return {engineOf(console).time().frameCount, ""};
 }
@@ -301,7 +301,8 @@ void addCoreCommands(Console& c) {
           "seconds S                   advance until S s of game time have passed (S at most 3600; stops "
           "after 100000 frames)",
           seconds);
-    c.add("realtime", "realtime S                  advance until S s of the unscaled clock have passed (at most 3600)",
+    c.add("realtime",
+          "realtime S                  advance until S s of the unscaled clock have passed (at most 3600)",
           realtime);
     c.add("call", "call PATH TYPE.OP [ARG]     call a public operation of component TYPE on object PATH",
           call);

@@ -1,5 +1,7 @@
 #include "platform/core/json_text.h"
 
+#include "platform/core/game_files.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -126,14 +128,13 @@ std::string JsonText::parse(const std::string& label, const std::string& text, j
     return label + ":" + lineColumn(text, sax.position_) + ": " + sax.message_;
 }
 
-std::string JsonText::readFile(const std::string& path, json& out) {
+std::string JsonText::readFile(const std::string& path, json& out, const std::string& kind) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return path + ": is a folder, not a file";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return path + ": cannot read the file";
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(path, ss.str(), out);
+    if (std::filesystem::is_directory(GameFiles::resolve(path), ec))
+        return path + ": cannot open the " + kind + ": it is a folder";
+    const FileRead file = GameFiles::read(path);
+    if (!file.ok()) return path + ": cannot open the " + kind + " (" + file.error + ")";
+    return parse(path, file.bytes, out);
 }
 
 }  // namespace binrun

@@ -18,9 +18,11 @@ class JsonText {
     // Parses text into out; returns "" or "LABEL:LINE:COL: message".
     static std::string parse(const std::string& label, const std::string& text, nlohmann::json& out);
 
-    // Reads the whole file at path and parses it; a missing or unreadable file (or a folder) is a
-    // message too.
-    static std::string readFile(const std::string& path, nlohmann::json& out);
+    // Reads the whole game file at path (through the file layer) and parses it; a missing or
+    // unreadable file (or a folder) is a message too.
+    // `kind` names the file in messages ("scene file").
+    static std::string readFile(const std::string& path, nlohmann::json& out,
+                                const std::string& kind = "file");
 
     // "LINE:COL" of byte offset in text (both from 1).
     static std::string lineColumn(const std::string& text, size_t offset);

@@ -28,6 +28,9 @@ class Log {
     ~Log();
 
     void line(const std::string& text);
+    // A line for the log file and memory only, never standard error: what a library printed.
+    void detail(const std::string& text);
+
     // The lines kept in memory, oldest first.
     const std::vector<std::string>& lines() const { return lines_; }
     // Lines from line number `from` on (numbered from 0 since the log began; lines no longer kept are

@@ -9,7 +9,7 @@
 namespace binrun {
 
 std::string SceneFile::read(const std::string& path, nlohmann::json& out) {
-    return JsonText::readFile(path, out);
+    return JsonText::readFile(path, out, "scene file");
 }
 
 namespace {

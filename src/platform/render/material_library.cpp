@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/core/codec.h"
+#include "platform/core/game_files.h"
 #include "platform/render/png_file.h"
 #include "platform/render/texture_painter.h"
 
@@ -64,7 +65,7 @@ void MaterialLibrary::ensureLoaded() {
     if (assetsDir_.empty()) return;
     const std::string path = assetsDir_ + "/materials.json";
     nlohmann::json root;
-    if (std::string err = JsonText::readFile(path, root); !err.empty()) {
+    if (std::string err = JsonText::readFile(path, root, "materials file"); !err.empty()) {
         problem_ = "no materials loaded: " + err;
         return;
     }

@@ -129,7 +129,7 @@ TEST_F(RenderComponentsTest, MaterialFileProblemsAreNamedAndGoodEntriesStillLoad
         EXPECT_EQ(library.find("paint") != nullptr, c.paintLoads) << c.text;
     }
     MaterialLibrary none((dir_ / "missing").string());
-    EXPECT_NE(none.problem().find("cannot read"), std::string::npos);
+    EXPECT_NE(none.problem().find("cannot open the materials file"), std::string::npos);
 }
 
 TEST_F(RenderComponentsTest, MaterialDescriptionsGiveTexturesTranslucencyAndGlow) {
