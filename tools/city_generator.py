@@ -585,7 +585,9 @@ def build_city(seed=7, small=False):
         zones,
         obj("RoadGraph", components=[{"type": "RoadGraph", "nodes": [vec(p) for p in graph_nodes],
                                       "edges": graph_edges}]),
-        obj("TruckSpawn", spawn, (0, 0, 0)),
+        # Marked in the debug view (F3) by a green post.
+        obj("TruckSpawn", spawn, (0, 0, 0),
+            components=[{"type": "gizmoZ", "type_": "line", "size_y": 4.0, "color": [0.2, 0.9, 0.3, 1.0]}]),
         obj("Sun", (0, 60, 0), (50, -30, 0),
             components=[{"type": "Light", "color": [1.0, 0.94, 0.82, 1.0], "intensity": 1.1, "shadows": True}]),
     ]
@@ -643,6 +645,7 @@ KNOWN_FIELDS = {
     "rotate_script": {"speed", "rotationChange"},
     "SphereCollider": {"center", "radius", "isTrigger"},
     "traverseALL": {"whatDoYouWantToDo"},
+    "gizmoZ": {"size_y", "color", "type_"},
 }
 MESHES = {"box", "cylinder", "sphere", "plane", "capsule", "chevron", "ring"}
 

@@ -18,7 +18,7 @@ namespace {
 // Bounds on what one command may ask for, so each answers within seconds: 100000 frames take about a
 // minute of the gameplay scene at worst and are 28 minutes of play.
 constexpr long long kMaxFrames = 100'000;
-constexpr double kMaxSeconds = 3600;
+constexpr double kMaxSeconds = 1500;  // 90000 frames at a time scale of 1
 constexpr double kMinTimeScale = 0.000001;
 
 Engine& engineOf(Console& console) {
@@ -90,41 +90,40 @@ ConsoleResult frames(Console& console, const ConsoleArgs& a) {
     return {engineOf(console).time().frameCount, ""};
 }
 
-ConsoleResult seconds(Console& console, const ConsoleArgs& a) {
+// Runs frames until `s` seconds of one of the clocks have passed: at most kMaxSeconds, and at most
+// kMaxFrames frames. A near-frozen clock (a time scale of 0.00001 while a panel is up) stops at the
+// frame limit, and the answer says how far it got.
+ConsoleResult advance(Console& console, const ConsoleArgs& a, const char* name,
+                      const double GameTime::*clock) {
     double s;
     if (a.words.size() != 1 || !parseNumber(a.words[0], s) || s < 0)
-        return ConsoleResult::fail("usage: seconds S");
+        return ConsoleResult::fail(std::string("usage: ") + name + " S");
     if (s > kMaxSeconds)
-        return ConsoleResult::fail("seconds: at most " + std::to_string(static_cast<int>(kMaxSeconds)) +
-                                   " s a command, got " + a.words[0]);
+        return ConsoleResult::fail(std::string(name) + ": at most " +
+                                   std::to_string(static_cast<int>(kMaxSeconds)) + " s a command, got " +
+                                   a.words[0]);
     GameApp& app = console.app();
-    const double start = app.engine().time().time, end = start + s;
+    const GameTime& time = app.engine().time();
+    const double start = time.*clock, end = start + s;
     long long frames = 0;
-    for (; app.engine().time().time < end - 1e-9 && frames < kMaxFrames; ++frames) app.frame();
-    const double now = app.engine().time().time;
-    // A near-frozen clock (a time scale of 0.00001 while a panel is up) stops at the frame limit, and
-    // the answer says how far it got.
+    for (; time.*clock < end - 1e-9 && frames < kMaxFrames; ++frames) app.frame();
+    const double now = time.*clock;
     if (now < end - 1e-9) {
         std::ostringstream why;
-        why << "seconds: stopped after " << frames << " frames with " << (now - start) << " of " << s
-            << " s of game time passed (game time " << now << " s; the time scale is "
-            << app.engine().time().timeScale << ")";
+        why << name << ": stopped after " << frames << " frames with " << (now - start) << " of " << s
+            << " s of game time passed (game time " << now << " s; the time scale is " << time.timeScale
+            << ")";
         return ConsoleResult::fail(why.str());
     }
     return {now, ""};
 }
 
+ConsoleResult seconds(Console& console, const ConsoleArgs& a) {
+    return advance(console, a, "seconds", &GameTime::time);
+}
+
 ConsoleResult realtime(Console& console, const ConsoleArgs& a) {
-    double s;
-    if (a.words.size() != 1 || !parseNumber(a.words[0], s) || s < 0)
-        return ConsoleResult::fail("usage: realtime S");
-    if (s > kMaxSeconds)
-        return ConsoleResult::fail("realtime: at most " + std::to_string(static_cast<int>(kMaxSeconds)) +
-                                   " s a command, got " + a.words[0]);
-    GameApp& app = console.app();
-    const double end = app.engine().time().unscaledTime + s;
-    while (app.engine().time().unscaledTime < end - 1e-9) app.frame();
-    return {app.engine().time().unscaledTime, ""};
+    return advance(console, a, "realtime", &GameTime::unscaledTime);
 }
 
 ConsoleResult call(Console& console, const ConsoleArgs& a) {
@@ -245,14 +244,12 @@ ConsoleResult log(Console& console, const ConsoleArgs& a) {
 }
 
 ConsoleResult key(Console& console, const ConsoleArgs& a) {
-    if (a.words.size() != 2 || (a.words[1] != "down" && a.words[1] != "up"))
+    bool down;
+    if (a.words.size() != 2 || !parseDownUp(a.words[1], down))
         return ConsoleResult::fail("usage: key NAME down|up");
     Input& input = engineOf(console).input();
-    if (a.words[1] == "down")
-        input.press(a.words[0]);
-    else
-        input.release(a.words[0]);
-    return {a.words[1] == "down", ""};
+    down ? input.press(a.words[0]) : input.release(a.words[0]);
+    return {down, ""};
 }
 
 ConsoleResult seed(Console& console, const ConsoleArgs& a) {
@@ -298,11 +295,11 @@ void addCoreCommands(Console& c) {
     c.add("load", "load N                      request build index N, run frames until it is active", load);
     c.add("frames", "frames N                    advance N frames (at most 100000)", frames);
     c.add("seconds",
-          "seconds S                   advance until S s of game time have passed (S at most 3600; stops "
+          "seconds S                   advance until S s of game time have passed (S at most 1500; stops "
           "after 100000 frames)",
           seconds);
     c.add("realtime",
-          "realtime S                  advance until S s of the unscaled clock have passed (at most 3600)",
+          "realtime S                  advance until S s of the unscaled clock have passed (at most 1500)",
           realtime);
     c.add("call", "call PATH TYPE.OP [ARG]     call a public operation of component TYPE on object PATH",
           call);

@@ -529,8 +529,10 @@ void Engine::replaceScene(std::vector<GameObject*> newRoots) {
 
 Engine::CallResult Engine::call(Component& target, const std::string& operation, const json& argument) {
     CallResult r;
+    using Error = CallResult::Error;
     if (!target.type_) {
         r.error = "component has no registered type";
+        r.kind = Error::NoType;
         return r;
     }
     const OperationInfo* op = target.type_->operationFor(operation, argument);
@@ -539,15 +541,18 @@ Engine::CallResult Engine::call(Component& target, const std::string& operation,
         r.error = any ? target.type_->name + "." + operation + " takes " + argumentsName(*any) + ", not " +
                             argumentsName(argument)
                       : target.type_->name + " has no operation " + operation;
+        r.kind = any ? Error::WrongArgument : Error::NoOperation;
         return r;
     }
     try {
         r.value = op->invoke(target, argument);
     } catch (const MissingReference& e) {
         r.error = target.type_->name + "." + operation + " stopped: missing reference to a " + e.what();
+        r.kind = Error::Stopped;
         log_.line(r.error);
     } catch (const std::exception& e) {
         r.error = target.type_->name + "." + operation + " failed: " + e.what();
+        r.kind = Error::Failed;
         log_.line(r.error);
     }
     return r;
@@ -607,8 +612,7 @@ void Engine::runDelayedCalls() {
         Component* c = d.target.get();
         if (!c || c->destroyed_) continue;
         CallResult r = call(*c, d.operation);
-        if (!r.error.empty() && r.error.find("has no operation") != std::string::npos)
-            reportFailure(*c, "invoke", r.error);
+        if (r.kind == CallResult::Error::NoOperation) reportFailure(*c, "invoke", r.error);
     }
 }
 

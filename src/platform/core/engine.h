@@ -132,8 +132,12 @@ class Engine {
     // Calls `operation` on `target`; the result is the operation's value as JSON (null for none).
     // Returns an error message instead when there is no such operation or it failed.
     struct CallResult {
+        // What went wrong, for callers that treat the kinds apart (a delayed call to an operation
+        // that does not exist is reported; one that stopped has already logged its line).
+        enum class Error { None, NoType, NoOperation, WrongArgument, Stopped, Failed };
         json value;
         std::string error;
+        Error kind = Error::None;
     };
     CallResult call(Component& target, const std::string& operation, const json& argument = json());
     // Calls the operation on every component of `object` that has it. With `requireReceiver`, no
