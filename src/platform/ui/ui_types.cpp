@@ -6,6 +6,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_hold_button.h"
 #include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_world_anchor.h"
 
 namespace binrun {
 
@@ -16,6 +17,7 @@ void registerUiTypes(Registry& r) {
     r.add<Canvas>("Canvas");
     r.add<UiRect>("UiRect");
     r.add<UiHoldButton>("UiHoldButton");
+    r.add<UiWorldAnchor>("UiWorldAnchor");
 }
 
 }  // namespace binrun
