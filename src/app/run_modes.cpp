@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -105,7 +106,7 @@ int runHeadless(GameApp& app, const RunOptions& o) {
     std::cout << json{{"scene", e.scenes().activeIndex()},
                       {"frames", e.time().frameCount},
                       {"gameSeconds", e.time().time},
-                      {"logLines", e.log().lines().size()}}
+                      {"logLines", e.log().total()}}
                      .dump()
               << "\n";
     return 0;
@@ -117,6 +118,11 @@ int runConsole(GameApp& app, const RunOptions& o) {
     if (o.execFile == "-") {
         failed = console.runScript(std::cin, std::cout);
     } else {
+        std::error_code ec;
+        if (std::filesystem::is_directory(o.execFile, ec)) {
+            std::cerr << "cannot run the console script " << o.execFile << ": it is a folder\n";
+            return 2;
+        }
         std::ifstream in(o.execFile);
         if (!in) {
             std::cerr << "cannot open the console script " << o.execFile << "\n";
