@@ -14,6 +14,7 @@ inline constexpr const char* kLevelPrefix = "/Canvas/LevelsPanel/Levels/Level"; 
 inline constexpr const char* kShopPlay = "/Canvas/Shop/ButtonPlay";               // the shop over scene 2
 inline constexpr const char* kObjectiveOk = "/Canvas/ObjectivePanel/Box/OK";      // gameplay (3), at start
 inline constexpr const char* kFailMainMenu = "/Canvas/Panels/Fail/Box/MainMenu";  // gameplay, run over
+inline constexpr const char* kPassMainMenu = "/Canvas/Panels/Pass/Box/MainMenu";  // gameplay, level passed
 
 // The buttons of `scene` on the way into a run of `level`, in the order pressed.
 inline std::vector<std::string> wayIntoRun(int scene, int level) {
