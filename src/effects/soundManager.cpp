@@ -26,13 +26,14 @@ void soundManager::happyLevel() {
 }
 
 binrun::Sequence soundManager::happy2() {
-    const float before = engine().random().range(1.0f, 5.0f);
-    co_await binrun::wait(before);
-    babyHappy2->play();
-    const float after = engine().random().range(4.0f, 12.0f);
-    co_await binrun::wait(after);
-    // A fresh cycle under the same name, so happyStop still finds it.
-    startSequence("happy2", happy2());
+    // Cycles until happyStop stops the sequence by its name.
+    for (;;) {
+        const float before = engine().random().range(1.0f, 5.0f);
+        co_await binrun::wait(before);
+        babyHappy2->play();
+        const float after = engine().random().range(4.0f, 12.0f);
+        co_await binrun::wait(after);
+    }
 }
 
 void soundManager::happyStop() {
