@@ -18,6 +18,7 @@
 #include <glm/vec3.hpp>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/handle.h"
@@ -141,6 +142,19 @@ class GameObject : public Object {
     bool inScene_ = false;            // false while a scene file is being built
     bool destroyed_ = false;
 };
+
+// The house's one walk of an object tree: visit(object) for root and every object below it, each
+// parent before its children, children in order. A visitor that returns bool prunes: false leaves
+// that object's children unvisited.
+template <class Visit>
+void forEachInTree(GameObject& root, Visit&& visit) {
+    if constexpr (std::is_same_v<std::invoke_result_t<Visit&, GameObject&>, bool>) {
+        if (!visit(root)) return;
+    } else {
+        visit(root);
+    }
+    for (GameObject* child : root.children()) forEachInTree(*child, visit);
+}
 
 template <class T>
 T* GameObject::getComponentInChildren() const {
