@@ -237,15 +237,7 @@ GameObject* Engine::find(const std::string& nameOrPath) const {
 }
 
 GameObject* Engine::findByPath(const std::string& path) const {
-    if (path.empty() || path[0] != '/') return nullptr;
-    const size_t slash = path.find('/', 1);
-    const std::string first = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
-    for (GameObject* r : roots_) {
-        if (r->destroyed_ || r->name != first) continue;
-        if (slash == std::string::npos) return r;
-        if (GameObject* o = r->findChild(path.substr(slash + 1))) return o;
-    }
-    return nullptr;
+    return GameObject::findAbsolutePath(roots_, path);
 }
 
 std::vector<GameObject*> Engine::allObjects() const {

@@ -89,7 +89,12 @@ class GameObject : public Object {
     GameObject* child(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
     const std::vector<GameObject*>& children() const { return children_; }
     GameObject* findChild(const std::string& relativePath) const;  // "A/B/C"
-    std::string path() const;                                      // "/Root/A/B"
+    // The one path lookup: "A/B/C" starting among these objects (roots for "/A/B/C"), first match
+    // by name at each step; destroyed objects are passed over.
+    static GameObject* findPath(const std::vector<GameObject*>& among, const std::string& relativePath);
+    // "/Root/A/B" among these roots; anything not starting with '/' finds nothing.
+    static GameObject* findAbsolutePath(const std::vector<GameObject*>& roots, const std::string& path);
+    std::string path() const;  // "/Root/A/B"
     GameObject* root();
 
     // Components.
