@@ -128,7 +128,9 @@ def engine_hum():
 
 
 # ----------------------------------------------------------------------------------------------------
-# The HUD: a 1280 x 720 canvas. Positions are UI units, y down.
+# The HUD: a 1280 x 720 canvas that follows the screen's height (720 units high, 960 to 1560 wide in
+# landscape). Positions are UI units, y down. Every button is at least 96 units both ways (9 mm on a
+# 400 dpi phone is 94.5).
 
 def rect(anchor, size, pos=(0, 0), pivot=None, anchor_max=None):
     r = {"type": "UiRect", "anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
@@ -150,7 +152,13 @@ def text(name, value, anchor, size, pos=(0, 0), font=32, bold=False, align=1, ac
 
 
 def calls(*entries):
-    return [{"target": t, "component": c, "op": op} for t, c, op in entries]
+    """Event-list entries from (target, component, op) or (target, component, op, arg)."""
+    out = []
+    for t, c, op, *arg in entries:
+        out.append({"target": t, "component": c, "op": op})
+        if arg:
+            out[-1]["arg"] = arg[0]
+    return out
 
 
 CLICK = ("/Level", "gameController", "playButtonSound")
@@ -161,7 +169,7 @@ def ui_call(op):
     return (HUD, "gameUIController", op)
 
 
-def button(name, label, anchor, pos, on_click, sprite="button_green", size=(260, 84)):
+def button(name, label, anchor, pos, on_click, sprite="button_green", size=(260, 96)):
     return obj(name, components=[
         rect(anchor, size, pos), {"type": "Image", "sprite": sprite},
         {"type": "Button", "onClick": calls(CLICK, *on_click)}],
@@ -184,7 +192,7 @@ def drive_control(name, control, sprite, anchor, pos):
 def hud():
     top, centre = (0.5, 0.0), (0.5, 0.5)
     controls = obj("Controls", components=[full()], children=[
-        obj("Pause", components=[rect((1, 0), (96, 96), (-24, 24)), {"type": "Image", "sprite": "pause"},
+        obj("Pause", components=[rect((1, 0), (104, 104), (-24, 20)), {"type": "Image", "sprite": "pause"},
                                  {"type": "Button", "onClick": calls(CLICK, ui_call("pauseButton"))}]),
         drive_control("SteerLeft", "SteerLeft", "steer_left", (0, 1), (40, -40)),
         drive_control("SteerRight", "SteerRight", "steer_right", (0, 1), (220, -40)),
@@ -195,8 +203,8 @@ def hud():
     run_texts = [
         obj("ScoreIcon", components=[rect((0, 0), (64, 64), (24, 24)), {"type": "Image", "sprite": "truck"}]),
         text("Score", "0", (0, 0), (200, 64), (100, 24), font=44, bold=True, align=0),
-        obj("CashIcon", components=[rect((1, 0), (56, 56), (-330, 28)), {"type": "Image", "sprite": "cash"}]),
-        text("Cash", "0$", (1, 0), (190, 64), (-136, 24), font=40, bold=True, align=2),
+        obj("CashIcon", components=[rect((1, 0), (56, 56), (-310, 28)), {"type": "Image", "sprite": "cash"}]),
+        text("Cash", "0$", (1, 0), (170, 64), (-140, 24), font=40, bold=True, align=2),
         text("ExtraTime", "Extra time!", (0.5, 0), (420, 60), (0, 120), font=40, bold=True, active=False,
              color=[1.0, 0.86, 0.25, 1.0], extra=[sfx("extra_time", playOnAwake=True)]),
         # Shown while the arm lifts the bin: the chime of a load, and the arm's hiss.
@@ -210,8 +218,8 @@ def hud():
         text("Objective", "", (0.5, 0), (640, 200), (0, 120), font=34, extra=[{"type": "objectiveLabel"}]),
         button("OK", "OK", (0.5, 1), (0, -40), [ui_call("OK_gameplayStart")])], active=False)
     menu_row = lambda y: [  # noqa: E731
-        button("Restart", "Restart", (0.5, 1), (-150, y), [ui_call("restartButton")], "button_orange", (260, 84)),
-        button("MainMenu", "Menu", (0.5, 1), (150, y), [ui_call("mainMenuButton")], "button_blue", (260, 84))]
+        button("Restart", "Restart", (0.5, 1), (-150, y), [ui_call("restartButton")], "button_orange"),
+        button("MainMenu", "Menu", (0.5, 1), (150, y), [ui_call("mainMenuButton")], "button_blue")]
     panels = obj("Panels", components=[full()], children=[
         panel("Pause", "Paused", [button("Resume", "Resume", (0.5, 0.5), (0, -10), [ui_call("resumeButton")])]
               + menu_row(-40)),
@@ -219,17 +227,21 @@ def hud():
             text("Reward", "", (0.5, 0), (640, 70), (0, 130), font=44, bold=True, color=[1.0, 0.86, 0.25, 1.0]),
             button("Next", "Next level", (0.5, 0.5), (0, 30), [ui_call("nextLevelButton")])] + menu_row(-40)),
         panel("Fail", "Time is up!", [
-            text("Collected", "Garbage Collected : 0", (0.5, 0), (640, 56), (0, 110), font=36),
-            text("Best", "Best Score : 0", (0.5, 0), (640, 56), (0, 166), font=36),
-            text("TextFailedMessage", "", (0.5, 0), (640, 50), (0, 222), font=30),
-            button("Continue", "+30 s", (0.5, 0.5), (0, 50), [("/Level", "gameController", "watchVideoTime")],
-                   "button_yellow")] + menu_row(-40)),
+            text("Collected", "Garbage Collected : 0", (0.5, 0), (640, 50), (0, 96), font=36),
+            text("Best", "Best Score : 0", (0.5, 0), (640, 50), (0, 146), font=36),
+            text("TextFailedMessage", "", (0.5, 0), (640, 40), (0, 196), font=28),
+            button("Continue", "+30 s", (0.5, 0.5), (0, 58), [("/Level", "gameController", "watchVideoTime")],
+                   "button_yellow")] + menu_row(-16)),
     ])
-    rate = obj("RateUs", active=False, components=[rect((0.5, 1), (560, 120), (0, -150))], children=[
+    # The rate-us prompt: a bar above the fail panel's box (which starts 130 units down), so that it
+    # covers none of its buttons; "Not now" puts it away.
+    rate = obj("RateUs", active=False, components=[rect((0.5, 0), (900, 116), (0, 8))], children=[
         obj("Back", components=[full(), {"type": "Image", "sprite": "panel"}]),
-        text("Question", "Enjoying Bin Run? Rate us!", (0.5, 0), (520, 50), (0, 10), font=30),
-        button("Yes", "Rate", (0.5, 1), (0, -8), [("/Level", "gameController", "rateButtonYes")], "button_yellow",
-               (200, 56))])
+        text("Question", "Enjoying Bin Run? Rate us!", (0, 0.5), (380, 60), (24, 0), font=30, align=0),
+        button("Yes", "Rate", (1, 0.5), (-256, 0), [("/Level", "gameController", "rateButtonYes")], "button_yellow",
+               (220, 96)),
+        button("NotNow", "Not now", (1, 0.5), (-10, 0), [(HUD + "/RateUs", "GameObject", "SetActive", False)],
+               "button_grey", (230, 96))])
     ui = {"type": "gameUIController", "timeText": HUD + "/Timer", "GP_things": [HUD + "/Controls"],
           "PauseMenu_things": [], "panels": HUD + "/Panels", "objectivePanel": HUD + "/ObjectivePanel",
           "objectiveText": HUD + "/ObjectivePanel/Box/Objective", "startFromObjective": True,
@@ -246,9 +258,42 @@ def hud():
         {"panel": HUD + "/Panels/Fail", "close": calls(ui_call("mainMenuButton"))},
         {"panel": HUD + "/ObjectivePanel", "close": calls(ui_call("OK_gameplayStart"))}],
         "otherwise": calls(ui_call("pauseButton"))}
-    return obj("Canvas", components=[{"type": "Canvas"}, ui, back], children=[
-        text("Timer", "180", top, (260, 90), (0, 14), font=72, bold=True, active=False),
-        controls] + run_texts + [objective, panels, rate])
+    return obj("Canvas", components=[{"type": "Canvas", "matchWidthOrHeight": 1}, ui, back], children=[
+        text("Timer", "180", top, (200, 90), (0, 14), font=72, bold=True, active=False),
+        controls] + run_texts + [dialogue_bar(), objective, panels, rate])
+
+
+def dialogue_bar():
+    """The task feedback's dialogue bar, below the timer: shown at a dialogue point once the objective
+    is confirmed, with its line cleared; its hint stays as authored."""
+    return obj("DialogueBar", active=False, components=[rect((0.5, 0), (760, 96), (0, 112)),
+                                                        {"type": "Image", "color": DARK}], children=[
+        text("Hint", "Keep looking for the vacuum cleaner!", (0.5, 0), (720, 48), (0, 4), font=34, bold=True,
+             color=[1.0, 0.86, 0.25, 1.0]),
+        text("Line", "", (0.5, 0), (720, 40), (0, 52), font=28)])
+
+
+# ----------------------------------------------------------------------------------------------------
+# Task feedback: the two task effects (full and small), the task sound and the baby of the on-foot
+# levels, and one dialogue group per level (child k for level k + 1).
+
+def task_feedback():
+    burst = lambda name, colour, count, size, speed: obj(name, components=[  # noqa: E731
+        {"type": "ParticleSystem", "color": colour, "count": count, "lifetime": 1.1, "speed": speed, "size": size,
+         "gravity": 5.0}])
+    return obj("Feedback", components=[
+        {"type": "soundManager", "taskClips": ["task_complete"], "taskCompAS": "/Feedback/TaskSound",
+         "babyCry": "/Feedback/BabyCry", "babyHappy1": "/Feedback/BabyHappy1", "babyHappy2": "/Feedback/BabyHappy2"},
+        {"type": "moduleAfterEffects", "SM": "/Feedback",
+         "taskParticles": ["/Feedback/TaskFull", "/Feedback/TaskSmall"], "bar": HUD + "/DialogueBar",
+         "barUI": HUD + "/DialogueBar/Line", "parentSimpleDialouges": "/Feedback/DialogueGroups"}], children=[
+        burst("TaskFull", [1.0, 0.84, 0.25, 1.0], 40, 0.28, 5.0),
+        burst("TaskSmall", [0.55, 0.95, 0.55, 1.0], 16, 0.18, 3.0),
+        obj("TaskSound", components=[sfx("task_complete")]),
+        obj("BabyCry", components=[sfx("baby_cry", loop=True, volume=0.7)]),
+        obj("BabyHappy1", components=[sfx("baby_happy", volume=0.5)]),
+        obj("BabyHappy2", components=[sfx("baby_giggle", volume=0.6)]),
+        obj("DialogueGroups", children=[obj("Level%d" % n) for n in range(1, len(LEVEL_TABLE) + 1)])])
 
 
 # ----------------------------------------------------------------------------------------------------
@@ -285,7 +330,7 @@ def gameplay_scene(seed=7, small=False):
         {"type": "VehicleCamera", "target": "/Truck", "distance": 13.0, "height": 2.6, "Angle": 16.0,
          "smooth": 0.3, "cameraSwitchView": ["/Truck/Views/ViewHigh", "/Truck/Views/ViewSide"],
          "lineOfSightMask": [11]}])
-    return {"objects": [level, obj("Levels", children=groups), c, truck(spawn), camera, hud()]}
+    return {"objects": [level, obj("Levels", children=groups), c, truck(spawn), camera, hud(), task_feedback()]}
 
 
 def write_materials(path):

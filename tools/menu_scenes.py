@@ -7,7 +7,12 @@ status says whether the committed files match what this tool makes.
 Screens are laid out on a 1280 x 720 canvas, positions in pixels from the parent's centre (+x right,
 +y up, as a designer thinks of them). Each placed widget gets a UiRect centred on its parent at that
 offset (the UI's own y axis points down, so y is flipped) with its size; a widget placed nowhere
-fills its parent.
+fills its parent. Widgets that belong in a corner (back buttons, toggles, the cash) are pinned to it
+with `at`, so that they stay there on wider and narrower screens.
+
+The canvases follow the screen's height: a landscape screen always shows 720 units of height, and
+from 960 (4:3) to 1560 (19.5:9) units of width. Everything centred stays within the middle 960, and
+every button is at least 96 units (9 mm on a 400 dpi phone is 94.5) both ways.
 """
 
 import json
@@ -28,15 +33,24 @@ LEVELS = 25
 
 CANVASES = {"Canvas": 0, "NewGamesCanvas": 10}  # name -> draw order
 DEFAULT_SIZE = (640, 80)  # a placed widget without a size of its own (labels)
+CORNERS = {"tl": (0, 0), "tr": (1, 0), "bl": (0, 1), "br": (1, 1)}
+BUTTON = 96  # the least size of anything a finger presses, in units
 
 
-def obj(name, x=0, y=0, components=(), children=(), active=True, size=None):
+def obj(name, x=0, y=0, components=(), children=(), active=True, size=None, at=None):
+    """`at` pins the widget to a corner of its parent ("tl", "tr", "bl", "br"), x and y then being
+    its distance in from that corner's two edges."""
     o = {"name": name}
     if not active:
         o["active"] = False
     comps = list(components)
     if name in CANVASES:
-        comps.insert(0, {"type": "Canvas", "sortOrder": CANVASES[name]})
+        comps.insert(0, {"type": "Canvas", "sortOrder": CANVASES[name], "matchWidthOrHeight": 1})
+    elif at:
+        ax, ay = CORNERS[at]
+        w, h = size or DEFAULT_SIZE
+        comps.insert(0, {"type": "UiRect", "anchorMin": [ax, ay], "anchorMax": [ax, ay], "pivot": [ax, ay],
+                         "sizeDelta": [w, h], "anchoredPosition": [x if ax == 0 else -x, y if ay == 0 else -y]})
     elif x or y or size:
         w, h = size or DEFAULT_SIZE
         comps.insert(0, {"type": "UiRect", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
@@ -73,12 +87,17 @@ def label(s, size=36, bold=True, color=WHITE, x=0, y=0):
     return obj("Label", x, y, [text(s, size, bold, color)])
 
 
-def big_button(name, x, y, caption, sprite, calls, width=360, children=()):
-    return obj(name, x, y, [image(sprite), button(*calls)], [label(caption), *children], size=(width, 96))
+def big_button(name, x, y, caption, sprite, calls, width=360, children=(), at=None):
+    return obj(name, x, y, [image(sprite), button(*calls)], [label(caption), *children], size=(width, BUTTON),
+               at=at)
 
 
-def backdrop():
-    return obj("Backdrop", components=[image(color=DIM)], size=(1280, 720))
+def backdrop(color=DIM):
+    return obj("Backdrop", components=[image(color=color)])  # fills the screen, whatever its shape
+
+
+def back_button(*calls):
+    return obj("ButtonBack", 24, 16, [image("arrow_left"), button(*calls)], size=(BUTTON, BUTTON), at="tl")
 
 
 def dialog(name, question_name, question, buttons, active=False):
@@ -106,13 +125,13 @@ def start_scene():
         obj("Box", 0, 0, [image(color=PANEL)], size=(760, 420)),
         obj("Title", 0, 130, [text("New games", 48, True, INK)]),
         obj("Message", 0, 20, [text("More games from the Bin Run crew are on their way.", 30, False, INK)]),
-        obj("ButtonClose", 340, 170, [image("close"), button(call(ads, "adsController", "newGameActive", False))],
-            size=(72, 72)),
+        obj("ButtonClose", 330, 160, [image("close"), button(call(ads, "adsController", "newGameActive", False))],
+            size=(BUTTON, BUTTON)),
     ])
     return scene([
         obj("Splash", components=[{"type": "check1"}], children=[
             obj("Canvas", children=[
-                obj("Background", components=[image(color=SKY)], size=(1280, 720)),
+                obj("Background", components=[image(color=SKY)]),
                 obj("Title", 0, 150, [text("BIN RUN", 120, True)]),
                 obj("Truck", 0, -60, [image("truck", INK)], size=(420, 210)),
                 obj("Tagline", 0, -240, [text("Keep the city clean!", 36, False)]),
@@ -154,19 +173,21 @@ def main_menu_scene():
         obj("MenuMusic", components=[{"type": "AudioSource", "clip": "menu_music", "loop": True,
                                       "playOnAwake": True, "volume": 0.6, "output": "MainMixer/Music"}]),
         obj("Canvas", children=[
-            obj("Background", components=[image(color=SKY)], size=(1280, 720)),
+            obj("Background", components=[image(color=SKY)]),
             obj("Title", 0, 250, [text("BIN RUN", 110, True)]),
-            obj("Truck", -330, -40, [image("truck", "#3fa34d")], size=(460, 230)),
-            big_button("ButtonPlay", 300, 90, "Play", "button_green", [click, menu("playButton")], 400,
+            obj("Truck", -240, -40, [image("truck", "#3fa34d")], size=(440, 220)),
+            big_button("ButtonPlay", 250, 90, "Play", "button_green", [click, menu("playButton")], 400,
                        [obj("Icon", -140, 0, [image("play")], size=(56, 56))]),
-            big_button("ButtonRate", 300, -30, "Rate", "button_blue", [click, menu("ButtonRate")],
+            big_button("ButtonRate", 250, -30, "Rate", "button_blue", [click, menu("ButtonRate")],
                        children=[obj("Icon", -130, 0, [image("rate")], size=(48, 48))]),
-            big_button("ButtonMoreGames", 300, -140, "More games", "button_blue", [click, menu("ButtonMoreGames")]),
-            big_button("ButtonExit", 300, -250, "Exit", "button_red", [click, menu("ButtonExit")]),
+            big_button("ButtonMoreGames", 250, -140, "More games", "button_blue", [click, menu("ButtonMoreGames")]),
+            big_button("ButtonExit", 250, -250, "Exit", "button_red", [click, menu("ButtonExit")]),
             # Corner toggles: the image shows the "on" icon; the menu overrides it with the "off" one.
-            obj("ButtonMusic", -570, 290, [image("music_on"), button(click, menu("music"))], size=(88, 88)),
+            obj("ButtonMusic", 24, 24, [image("music_on"), button(click, menu("music"))], size=(BUTTON, BUTTON),
+                at="tl"),
             # Sound first, then the click: turning sound on is heard, turning it off is not.
-            obj("ButtonSound", -470, 290, [image("sound_on"), button(menu("soundFX"), click)], size=(88, 88)),
+            obj("ButtonSound", 136, 24, [image("sound_on"), button(menu("soundFX"), click)], size=(BUTTON, BUTTON),
+                at="tl"),
             dialog("PanelExit", "Question", "Do you really want to leave?", [
                 big_button("ButtonYes", -170, -80, "Yes", "button_red", [click, menu("ButtonYes_Exit")], 260),
                 big_button("ButtonNo", 170, -80, "No", "button_green", [click, menu("ButtonNo_Exit")], 260),
@@ -198,9 +219,9 @@ def level_selection_scene():
     levels = []
     for i in range(LEVELS):
         row, col = divmod(i, 5)
-        levels.append(obj(f"Level{i + 1}", (col - 2) * 150, 150 - row * 105,
+        levels.append(obj(f"Level{i + 1}", (col - 2) * 150, 150 - row * 106,
                           [image("button_orange"), button(click, sel("levelPlay", i + 1))],
-                          [label(str(i + 1), 40)], size=(120, 90)))
+                          [label(str(i + 1), 40)], size=(120, BUTTON)))
 
     trucks = []
     for n, (paint, colour) in enumerate(PAINTS):
@@ -225,7 +246,7 @@ def level_selection_scene():
         "panelPurchaseAfter": shop + "/NotEnoughCash",
         "listShop": [shop],
     }], children=[
-        obj("Backdrop", components=[image(color="#2b4257")], size=(1280, 720)),
+        backdrop("#2b4257"),
         obj("Title", 0, 300, [text("Garage", 56, True)]),
         obj("Items", children=trucks),
         obj("ButtonLeft", -380, 40, [image("arrow_left"), button(click, sh("left"))], size=(96, 96)),
@@ -238,13 +259,13 @@ def level_selection_scene():
                    [click, sh("SELECT_THIS"), call(shop + "/Selected", "GameObject", "SetActive", True)]),
         big_button("ButtonPlay", 200, -220, "Play", "button_green", [click, sh("PLAY_BUTTON")],
                    children=[obj("Icon", -130, 0, [image("play")], size=(56, 56))]),
-        obj("Cash", 480, 300, children=[
-            obj("Coin", -90, 0, [image("coin")], size=(56, 56)),
-            obj("Amount", 20, 0, [text("0$", 40, True, "#ffd54a", 0)]),
+        obj("Cash", 24, 30, size=(260, 60), at="tr", children=[
+            obj("Coin", -100, 0, [image("coin")], size=(56, 56)),
+            obj("Amount", 30, 0, [text("0$", 40, True, "#ffd54a", 0)], size=(180, 60)),
         ]),
-        big_button("ButtonVideo", 440, 200, "   Free cash +150$", "button_blue", [click, sh("watchVideo")], 360,
-                   [obj("Icon", -145, 0, [image("star")], size=(48, 48))]),
-        obj("ButtonBack", -570, 300, [image("arrow_left"), button(click, sh("backButton"))], size=(88, 88)),
+        big_button("ButtonVideo", 24, 112, "   Free cash +150$", "button_blue", [click, sh("watchVideo")], 360,
+                   [obj("Icon", -145, 0, [image("star")], size=(48, 48))], at="tr"),
+        back_button(click, sh("backButton")),
         dialog("BuyPanel", "Message", "Do you want to purchase this item?", [
             big_button("ButtonYes", -170, -80, "Yes", "button_green", [click, sh("buyButtonYes")], 260),
             big_button("ButtonNo", 170, -80, "No", "button_red", [click, sh("buyButtonNo")], 260),
@@ -283,19 +304,19 @@ def level_selection_scene():
             obj("ClickSound", components=[{"type": "AudioSource", "clip": "click", "output": "MainMixer/SFX"}]),
         ]),
         obj("Canvas", children=[
-            obj("Background", components=[image(color=SKY)], size=(1280, 720)),
+            obj("Background", components=[image(color=SKY)]),
             obj("ModePanel", children=[
                 obj("Title", 0, 250, [text("Choose a mode", 64, True)]),
                 big_button("ButtonLevels", 0, 60, "Levels", "button_green", [click, sel("M_mode", 1)], 440),
                 big_button("ButtonQuickRun", 0, -70, "Quick run", "button_blue", [click, sel("M_mode", 2)], 440,
                            [obj("Hint", 0, -70, [text("your last level", 26, False)])]),
-                obj("ButtonBack", -570, 300, [image("arrow_left"), button(click, sel("back"))], size=(88, 88)),
+                back_button(click, sel("back")),
             ]),
             obj("LevelsPanel", active=False, children=[
-                obj("Backdrop", components=[image(color="#2b4257")], size=(1280, 720)),
+                backdrop("#2b4257"),
                 obj("Title", 0, 300, [text("Select a level", 56, True)]),
-                obj("Levels", 0, -40, children=levels),
-                obj("ButtonBack", -570, 300, [image("arrow_left"), button(click, go_back)], size=(88, 88)),
+                obj("Levels", 0, -46, children=levels),
+                back_button(click, go_back),
             ]),
             shop_panel,
             loading_panel(),

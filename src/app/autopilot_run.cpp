@@ -4,12 +4,12 @@
 #include <functional>
 
 #include "app/autopilot.h"
-#include "app/console.h"
 #include "garbage_run/checkpoints_game.h"
 #include "level_run/gameController.h"
 #include "level_run/gameUIController.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "progress/playerPrefz.h"
 
@@ -34,15 +34,23 @@ std::string failPanelText() {
     return out;
 }
 
-// Clicks a button as a player would (refused when it is hidden or not interactable), then lets a few
-// frames pass so that what the click started (a panel's start, a scene request) takes effect.
+// A finger's tap on a button (refused when it is hidden, covered, off the screen or not interactable),
+// then a few frames so that what the click started (a panel's start, a scene request) takes effect.
 std::string press(GameApp& app, const std::string& path, int frames = 3) {
     GameObject* o = app.engine().findByPath(path);
-    Button* b = o ? o->getComponent<Button>() : nullptr;
-    if (!b) return "no button at " + path;
-    if (!b->click()) return "the button " + path + " could not be pressed";
+    if (!o) return "no button at " + path;
+    UiSystem* ui = app.engine().system<UiSystem>();
+    if (!ui) return "no UI to tap " + path;
+    if (std::string error = ui->tap(*o); !error.empty()) return error;
     for (int i = 0; i < frames; ++i) app.frame();
     return "";
+}
+
+// The same tap, nothing else: true when the button took it.
+bool tapped(Engine& e, const std::string& path) {
+    GameObject* o = e.findByPath(path);
+    UiSystem* ui = e.system<UiSystem>();
+    return o && ui && ui->tap(*o).empty();
 }
 
 // Runs frames until build index `scene` is active (at most `frames` of them).
@@ -122,9 +130,7 @@ AttractMode::AttractMode(GameApp& app, int level) : app_(app), level_(level) {}
 void AttractMode::pressNext(const std::vector<std::string>& buttons) {
     Engine& e = app_.engine();
     if (step_ >= buttons.size() || e.time().unscaledTime - stepSince_ < 1.0) return;
-    GameObject* o = e.findByPath(buttons[step_]);
-    Button* b = o ? o->getComponent<Button>() : nullptr;
-    if (b && b->click()) {
+    if (tapped(e, buttons[step_])) {
         ++step_;
         stepSince_ = e.time().unscaledTime;
     }
@@ -149,47 +155,15 @@ void AttractMode::afterFrame() {
         // Leave the score panel up for a few seconds, then back to the menu for the next run.
         if (overSince_ < 0) overSince_ = e.time().unscaledTime;
         if (e.time().unscaledTime - overSince_ > 4.0) {
-            GameObject* o = e.findByPath("/Canvas/Panels/Fail/Box/MainMenu");
-            if (Button* b = o ? o->getComponent<Button>() : nullptr; !b || !b->click())
-                e.scenes().loadScene(1);
+            if (!tapped(e, "/Canvas/Panels/Fail/Box/MainMenu")) e.scenes().loadScene(1);
             overSince_ = -1;
         }
         return;
     }
     VehicleController* truck = e.findObjectOfType<VehicleController>();
     if (!truck || truck->getComponent<Autopilot>()) return;
-    if (GameObject* ok = e.findByPath("/Canvas/ObjectivePanel/Box/OK"))
-        if (Button* b = ok->getComponent<Button>()) b->click();
+    tapped(e, "/Canvas/ObjectivePanel/Box/OK");
     attachAutopilot(e);
-}
-
-void addAutopilotCommands(Console& console) {
-    GameApp& app = console.app();
-    console.add("autopilot",
-                "autopilot [on|off]          the autopilot drives the truck (or stops); its state",
-                [&app](const ConsoleArgs& a) -> ConsoleResult {
-                    Engine& e = app.engine();
-                    const std::string what = a.words.empty() ? "" : a.words[0];
-                    if (!what.empty() && what != "on" && what != "off")
-                        return ConsoleResult::fail("usage: autopilot [on|off], got " + what);
-                    Autopilot* pilot = nullptr;
-                    if (what == "on") {
-                        pilot = attachAutopilot(e);
-                        if (!pilot)
-                            return ConsoleResult::fail("no truck with a VehicleController in the scene");
-                    } else if (auto* v = e.findObjectOfType<Autopilot>()) {
-                        pilot = v;
-                        if (what == "off") pilot->setEnabled(false);
-                    }
-                    if (!pilot) return {json{{"driving", false}}, ""};
-                    const AutopilotDriver& d = pilot->driver();
-                    return {json{{"driving", pilot->enabled()},
-                                 {"plans", d.plans()},
-                                 {"stuck", d.stuckCount()},
-                                 {"remaining", d.remainingMetres()},
-                                 {"arrived", d.arrived()}},
-                            ""};
-                });
 }
 
 }  // namespace binrun

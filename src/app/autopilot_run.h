@@ -1,6 +1,6 @@
 #pragma once
 // The autopilot run mode: whole garbage runs played by the autopilot at full speed, one JSON line
-// per run, and the console's `autopilot` command.
+// per run, and the attract mode in a window.
 
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -8,8 +8,6 @@
 #include "app/game_app.h"
 
 namespace binrun {
-
-class Console;
 
 struct AutopilotRunOptions {
     int level = 1;  // the stored level of mode 1, which is the garbage run's game type
@@ -48,7 +46,5 @@ class AttractMode {
     double stepSince_ = 0;   // unscaled time of the last press (or of entering the scene)
     double overSince_ = -1;  // unscaled time at which the shown run ended
 };
-
-void addAutopilotCommands(Console& console);
 
 }  // namespace binrun

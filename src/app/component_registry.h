@@ -1,17 +1,16 @@
 #pragma once
 // Every type the scenes, the console and calls by name can reach. Each folder registers its own
-// types in its *_types.cpp; registerAllTypes calls them all.
+// types (declared in its *_types.h); registerAllTypes calls them all.
 
+#include "authoring/authoring_types.h"
+#include "effects/effect_types.h"
+#include "garbage_run/garbage_run_types.h"
+#include "level_run/level_run_types.h"
+#include "menus/menu_types.h"
 #include "platform/core/reflection.h"
-
-void registerPlatformTypes(binrun::Registry& r);  // engine components: colliders, widgets, sources...
-void registerProgressTypes(binrun::Registry& r);
-void registerLevelRunTypes(binrun::Registry& r);
-void registerGarbageRunTypes(binrun::Registry& r);
-void registerVehicleTypes(binrun::Registry& r);
-void registerPlayerTypes(binrun::Registry& r);
-void registerMenuTypes(binrun::Registry& r);
-void registerEffectTypes(binrun::Registry& r);
-void registerAuthoringTypes(binrun::Registry& r);
+#include "platform/platform_types.h"
+#include "player/player_types.h"
+#include "progress/progress_types.h"
+#include "vehicles/vehicle_types.h"
 
 void registerAllTypes(binrun::Registry& r);

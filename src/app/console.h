@@ -5,7 +5,8 @@
 //   {"cmd": "frobnicate", "error": "unknown command \"frobnicate\"", "ms": 0.0}
 //
 // Arguments are separated by spaces; "double quotes" keep spaces inside one argument. A bad command
-// is an error answer, never a crash. Layers add their own commands with add().
+// is an error answer, never a crash. Each area's commands (core, input, ui, render, autopilot) live
+// in src/app/commands/, one function a command, and read their words with the parsers below.
 
 #include <functional>
 #include <map>
@@ -27,6 +28,12 @@ struct ConsoleArgs {
     std::vector<size_t> starts;  // where each word begins in `raw`
 };
 
+// The console's one way to read a word: a whole integer, a finite number, or a JSON value (a bare
+// word that is not JSON is a string). False when the word is not all number.
+bool parseInteger(const std::string& word, long long& out);
+bool parseNumber(const std::string& word, double& out);
+json parseValue(const std::string& text);
+
 // A command's result: a value, or an error message.
 struct ConsoleResult {
     json value;
@@ -37,10 +44,12 @@ struct ConsoleResult {
 class Console {
   public:
     using Handler = std::function<ConsoleResult(const ConsoleArgs&)>;
+    using CommandFunction = ConsoleResult (*)(Console& console, const ConsoleArgs& args);
 
     explicit Console(GameApp& app);
 
     void add(const std::string& name, const std::string& usage, Handler handler);
+    void add(const std::string& name, const std::string& usage, CommandFunction command);
     // Runs one line; empty lines and # comments give no answer (nullopt-like: an empty json).
     json run(const std::string& line);
     // Runs a whole script (a file, or "-" for standard input), writing answers to `out`.
@@ -61,13 +70,9 @@ class Console {
         std::string usage;
         Handler handler;
     };
-    void addCoreCommands();
     GameApp& app_;
     std::map<std::string, Command> commands_;
     bool quit_ = false;
 };
-
-// Adds the commands of the layers and the game (defined where those live).
-void addConsoleCommands(Console& console);
 
 }  // namespace binrun

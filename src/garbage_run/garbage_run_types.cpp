@@ -1,4 +1,4 @@
-#include "app/component_registry.h"
+#include "garbage_run/garbage_run_types.h"
 #include "garbage_run/checkpoints_game.h"
 #include "garbage_run/lookAtScript.h"
 #include "garbage_run/playerTriggersCar.h"

@@ -1,4 +1,4 @@
-#include "app/component_registry.h"
+#include "level_run/level_run_types.h"
 #include "level_run/gameController.h"
 #include "level_run/gameUIController.h"
 #include "level_run/objectiveLabel.h"

@@ -1,4 +1,4 @@
-#include "app/component_registry.h"
+#include "menus/menu_types.h"
 #include "menus/adsController.h"
 #include "menus/backKeyHandler.h"
 #include "menus/levelClickHandler.h"

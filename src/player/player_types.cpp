@@ -1,3 +1,3 @@
-#include "app/component_registry.h"
+#include "player/player_types.h"
 
 void registerPlayerTypes(binrun::Registry&) {}

@@ -1,4 +1,4 @@
-#include "app/component_registry.h"
+#include "progress/progress_types.h"
 #include "progress/check1.h"
 #include "progress/playerPrefz.h"
 #include "progress/statics_.h"

@@ -67,8 +67,9 @@ float VehicleCamera::AdjustLineOfSight(glm::vec3 pivot, glm::vec3 direction) con
 
 void VehicleCamera::onLateUpdate() {
     const Input& input = engine().input();
-    if (input.getKeyDown("r")) engine().scenes().loadScene(engine().scenes().activeIndex());
-    if (input.getKeyDown("c")) {
+    // Through the player's bindings (R and C, the pad's Y, or whatever input.json remaps them to).
+    if (input.map().pressed(input, "Reload")) engine().scenes().loadScene(engine().scenes().activeIndex());
+    if (input.map().pressed(input, "CameraSwitch")) {
         Switch += 1;
         if (Switch > static_cast<int>(cameraSwitchView.size())) Switch = 0;
     }

@@ -5,7 +5,8 @@
 // target's heading (plus `yRotation`), `distance` from a pivot `height` above the target, pulled in
 // to the first collider on `lineOfSightMask` between the pivot and the camera. View points (views 1..n):
 // the children of the target's child 1, glided to at 5.2 units a second and turned to at
-// `rotationSmooth` per second. R reloads the scene, C steps to the next view; CameraSwitch() and
+// `rotationSmooth` per second. The Reload action (R) reloads the scene, CameraSwitch
+// (C, the pad's Y) steps to the next view; CameraSwitch() and
 // CameraSwitch(int) change the view from the scene's controls. It runs after every frame.
 
 #include <vector>

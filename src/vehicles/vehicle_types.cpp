@@ -1,4 +1,4 @@
-#include "app/component_registry.h"
+#include "vehicles/vehicle_types.h"
 #include "vehicles/VehicleCamera.h"
 #include "vehicles/controller_kit_dmk.h"
 

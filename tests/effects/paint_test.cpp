@@ -2,7 +2,6 @@
 
 #include <set>
 
-#include "app/component_registry.h"
 #include "effects/paintChange.h"
 #include "effects/randomTexture.h"
 #include "platform/physics/physics_system.h"

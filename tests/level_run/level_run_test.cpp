@@ -8,16 +8,18 @@
 #include <functional>
 #include <sstream>
 
-#include "app/component_registry.h"
 #include "app/console.h"
 #include "app/game_app.h"
 #include "level_run/gameController.h"
 #include "level_run/gameUIController.h"
+#include "level_run/level_run_types.h"
 #include "level_run/timeController.h"
 #include "platform/audio/audio_host.h"
 #include "platform/audio/audio_listener.h"
+#include "platform/platform_types.h"
 #include "platform/ui/button.h"
 #include "progress/playerPrefz.h"
+#include "progress/progress_types.h"
 #include "progress/statics_.h"
 #include "support/test_world.h"
 

@@ -20,20 +20,20 @@ TEST(ConsoleFlowTest, FromLaunchToARunOfTypeTwoInABoughtTruckAndBackWithTheMusic
     run("load 0");
     run("seconds 1.5");  // the start scene moves on by itself
     ASSERT_EQ(scene(), 1);
-    run("press /Canvas/ButtonMusic");
+    run("tap /Canvas/ButtonMusic");
     EXPECT_EQ(run("static statics_.music"), false);
     run("prefs CASH 700");
 
-    run("press /Canvas/ButtonPlay");
+    run("tap /Canvas/ButtonPlay");
     run("frames 2");
     ASSERT_EQ(scene(), 2);
-    run("press /Canvas/ModePanel/ButtonLevels");
-    run("press /Canvas/LevelsPanel/Levels/Level2");
-    run("press /Canvas/Shop/ButtonRight");  // the orange truck, 500$
-    run("press /Canvas/Shop/ButtonBuy");
-    run("press /Canvas/Shop/BuyPanel/ButtonYes");
+    run("tap /Canvas/ModePanel/ButtonLevels");
+    run("tap /Canvas/LevelsPanel/Levels/Level2");
+    run("tap /Canvas/Shop/ButtonRight");  // the orange truck, 500$
+    run("tap /Canvas/Shop/ButtonBuy");
+    run("tap /Canvas/Shop/BuyPanel/ButtonYes");
     EXPECT_EQ(run("prefs CASH"), 200);
-    run("press /Canvas/Shop/ButtonPlay");
+    run("tap /Canvas/Shop/ButtonPlay");
     run("frames 5");
     ASSERT_EQ(scene(), 3);
 
@@ -48,11 +48,11 @@ TEST(ConsoleFlowTest, FromLaunchToARunOfTypeTwoInABoughtTruckAndBackWithTheMusic
     EXPECT_EQ(AudioListener::volume(), 0.0f) << "music off silences the run";
 
     // The countdown runs out; the fail panel's menu button leads home.
-    run("call /Canvas gameUIController.OK_gameplayStart");
+    run("tap /Canvas/ObjectivePanel/Box/OK");
     run("static timeController.time 2");
     run("seconds 2.5");
     EXPECT_EQ(run("static gameController.GamePlayOver"), true);
-    run("press /Canvas/Panels/Fail/Box/MainMenu");
+    run("tap /Canvas/Panels/Fail/Box/MainMenu");
     run("frames 5");
     ASSERT_EQ(scene(), 1);
     EXPECT_EQ(run("static statics_.music"), false);

@@ -37,7 +37,10 @@ std::string selectionScene(const std::string& buttons, bool lock = true) {
 
 std::string buttons(int count) {
     std::string s;
-    for (int i = 0; i < count; ++i) s += (i ? "," : "") + levelButton(i + 1);
+    for (int i = 0; i < count; ++i) {
+        if (i) s += ',';
+        s += levelButton(i + 1);
+    }
     return s;
 }
 
@@ -51,7 +54,7 @@ struct LevelSelectionTest : ::testing::Test {
         sel = w.get<levelSelection>("/Sel");
         ASSERT_NE(sel, nullptr);
     }
-    std::string at(int n) const { return "/Levels/L" + std::to_string(n); }
+    std::string at(int n) const { return std::string("/Levels/L").append(std::to_string(n)); }
     bool shopOpen() const { return w.active("/Shop") && w.active("/ShopCamera"); }
 };
 

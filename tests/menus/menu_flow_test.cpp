@@ -13,6 +13,7 @@
 #include "platform/ui/text.h"
 #include "progress/playerPrefz.h"
 #include "progress/statics_.h"
+#include "support/taps.h"
 
 using namespace binrun;
 
@@ -35,12 +36,9 @@ struct MenuFlowTest : ::testing::Test {
         GameObject* o = e.findByPath(path);
         return o && o->activeInHierarchy();
     }
-    // Clicks as a player does, then lets a few frames pass (a load requested by it is done and started).
+    // A finger's tap on the button, then a few frames (a load requested by it is done and started).
     void press(const std::string& path) {
-        GameObject* o = e.findByPath(path);
-        ASSERT_NE(o, nullptr) << path;
-        ASSERT_NE(o->getComponent<Button>(), nullptr) << path;
-        ASSERT_TRUE(o->getComponent<Button>()->click()) << path << " refused the click";
+        ASSERT_TAP(e, path);
         frames(3);
     }
     void backKey() {
@@ -83,7 +81,8 @@ TEST_F(MenuFlowTest, FromLaunchThroughTheShopToTheRunRequest) {
 
     press("/Canvas/ModePanel/ButtonLevels");
     EXPECT_TRUE(active("/Canvas/LevelsPanel"));
-    EXPECT_FALSE(e.findByPath("/Canvas/LevelsPanel/Levels/Level21")->getComponent<Button>()->click());
+    EXPECT_EQ(test::tap(e, "/Canvas/LevelsPanel/Levels/Level21"),
+              "/Canvas/LevelsPanel/Levels/Level21 is not interactable");
     EXPECT_EQ(e.findByPath("/Canvas/LevelsPanel/Levels/Level21")->getComponent<Image>()->sprite.name, "lock");
 
     press("/Canvas/LevelsPanel/Levels/Level2");
@@ -102,7 +101,7 @@ TEST_F(MenuFlowTest, FromLaunchThroughTheShopToTheRunRequest) {
     EXPECT_EQ(text("/Canvas/Shop/Cash/Amount"), "100$");
     EXPECT_TRUE(playerPrefz::gunIsUnlocked(1));
 
-    ASSERT_TRUE(e.findByPath("/Canvas/Shop/ButtonPlay")->getComponent<Button>()->click());
+    ASSERT_TAP(e, "/Canvas/Shop/ButtonPlay");
     EXPECT_EQ(e.scenes().requested(), 3);
     EXPECT_TRUE(active("/Canvas/LoadingPanel"));
     EXPECT_EQ(playerPrefz::getCurrentLevel(1), 2);
@@ -179,8 +178,8 @@ TEST_F(MenuFlowTest, ExitYesQuitsAndClosesTheProgressRecord) {
         ASSERT_EQ(onDisk.loadScene(1), "");
         playerPrefz::setCash(321);
         Engine& d = onDisk.engine();
-        ASSERT_TRUE(d.findByPath("/Canvas/ButtonExit")->getComponent<Button>()->click());
-        ASSERT_TRUE(d.findByPath("/Canvas/PanelExit/ButtonYes")->getComponent<Button>()->click());
+        ASSERT_TAP(d, "/Canvas/ButtonExit");
+        ASSERT_TAP(d, "/Canvas/PanelExit/ButtonYes");
         onDisk.frame();
         EXPECT_TRUE(d.device().quitRequested());
         EXPECT_FALSE(onDisk.store().persistent());

@@ -74,7 +74,7 @@ TEST_F(ProgressTest, KeysFollowTheNumberRuleAndNeverCollide) {
 
 TEST_F(ProgressTest, OneTrueAmongAll) {
     GameObject* p = w.engine->createObject("P");
-    for (int i = 0; i < 3; ++i) w.engine->createObject("c" + std::to_string(i), p);
+    for (int i = 0; i < 3; ++i) w.engine->createObject(std::string("c").append(std::to_string(i)), p);
     statics_::oneTrueAmongAll(*p, 1);
     EXPECT_FALSE(p->child(0)->activeSelf());
     EXPECT_TRUE(p->child(1)->activeSelf());

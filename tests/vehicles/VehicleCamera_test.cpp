@@ -103,6 +103,20 @@ TEST(VehicleCamera, ViewsCycleOneTwoChaseWithTheirRotationSmoothing) {
     s.frames(1);
     EXPECT_EQ(cam.view(), 1);
     EXPECT_EQ(cam.rotationSmooth, 7.0f);
+    // The key is the CameraSwitch binding's: the pad's Y does the same, and a remapped key replaces C.
+    s.engine->input().release("c");
+    s.engine->input().pressButton("y");
+    s.frames(1);
+    EXPECT_EQ(cam.view(), 2);
+    s.engine->input().releaseButton("y");
+    ASSERT_EQ(s.engine->input().map().setBinding("CameraSwitch", {"key:v"}), "");
+    s.engine->input().press("c");
+    s.frames(1);
+    EXPECT_EQ(cam.view(), 2) << "C is no longer bound";
+    s.engine->input().press("v");
+    s.frames(1);
+    EXPECT_EQ(cam.view(), 0);
+    cam.rotationSmooth = 7.0f;
 
     cam.CameraSwitch(2);
     EXPECT_EQ(cam.view(), 2);

@@ -264,11 +264,107 @@ AudioClip makeRunMusic() {
     return makeTune("run_music", 132.0, melody, bass, true);
 }
 
+AudioClip makeTaskComplete() {
+    std::vector<float> s = silence(0.9);
+    const int notes[] = {76, 79, 84};  // E5 G5 C6, quick and bright
+    for (int k = 0; k < 3; ++k)
+        addNote(s, at(0.07 * k), k == 2 ? 0.45 : 0.07, midiToHz(notes[k]), k == 2 ? 0.7f : 0.5f,
+                Timbre::Bell);
+    normalise(s, 0.6f);
+    return clip("task_complete", std::move(s));
+}
+
+// ---- the baby's voice -----------------------------------------------------------------------------
+// A small voice: the harmonics of a gliding pitch, each as loud as the vowel's formants let it be.
+// The harmonics are turned from one phasor (sin and cos of k * phase by repeated rotation), so a voice
+// costs one sin and one cos a sample.
+
+struct Formant {
+    double hz, bandwidth, gain;
+};
+
+// One sample of the voice at `phase` (radians) and pitch `f0`.
+double voiceSample(double phase, double f0, const std::vector<Formant>& vowel) {
+    const double c1 = std::cos(phase), s1 = std::sin(phase);
+    double ck = c1, sk = s1, out = 0.0;
+    for (int k = 1; k <= 12; ++k) {
+        const double f = f0 * k;
+        double gain = 0.0;
+        for (const Formant& fm : vowel) {
+            const double x = (f - fm.hz) / fm.bandwidth;
+            gain += fm.gain / (1.0 + x * x);
+        }
+        out += gain * sk / k;
+        const double nc = ck * c1 - sk * s1;
+        sk = sk * c1 + ck * s1;
+        ck = nc;
+    }
+    return out;
+}
+
+// A vocalisation added into `out` from `start` for `seconds`: its pitch follows `contour` (hertz at
+// evenly spaced points), with a little vibrato and a soft rise and fall of loudness.
+void addVoice(std::vector<float>& out, double start, double seconds, const std::vector<double>& contour,
+              const std::vector<Formant>& vowel, float amp, double vibrato = 0.02) {
+    const std::size_t first = at(start), length = at(seconds);
+    double phase = 0.0;
+    for (std::size_t i = 0; i < length && first + i < out.size(); ++i) {
+        const double u = double(i) / double(length);  // 0..1 through the sound
+        const double pos = u * double(contour.size() - 1);
+        const std::size_t j = std::min(contour.size() - 2, std::size_t(pos));
+        const double f0base = contour[j] + (contour[j + 1] - contour[j]) * (pos - double(j));
+        const double t = double(i) / kRate;
+        const double f0 = f0base * (1.0 + vibrato * std::sin(2.0 * kPi * 5.5 * t));
+        phase += 2.0 * kPi * f0 / kRate;
+        if (phase > 2.0 * kPi) phase -= 2.0 * kPi;
+        const double env = std::sin(kPi * u) * std::min(1.0, u * 12.0);
+        out[first + i] += float(amp * env * voiceSample(phase, f0, vowel));
+    }
+}
+
+const std::vector<Formant> kOo = {{350, 120, 1.0}, {900, 200, 0.35}};                     // "oo", a coo
+const std::vector<Formant> kAh = {{1000, 180, 1.0}, {1900, 260, 0.5}, {3100, 400, 0.2}};  // "ah", a cry
+
+// Two soft coos, silent at both ends so the loop has no seam.
+AudioClip makeBabyHappy() {
+    std::vector<float> s = silence(3.2);
+    addVoice(s, 0.25, 0.75, {380, 470, 520, 430}, kOo, 0.5f);
+    addVoice(s, 1.55, 0.9, {420, 560, 500, 400, 360}, kOo, 0.45f);
+    normalise(s, 0.45f);
+    return clip("baby_happy", std::move(s));
+}
+
+// A short giggle: five quick "ha"s, higher and then falling away.
+AudioClip makeBabyGiggle() {
+    std::vector<float> s = silence(0.9);
+    const double pitch[] = {520, 600, 640, 580, 500};
+    for (int k = 0; k < 5; ++k)
+        addVoice(s, 0.03 + 0.15 * k, 0.1, {pitch[k], pitch[k] * 1.08, pitch[k]}, kAh, k == 4 ? 0.4f : 0.55f,
+                 0.0);
+    normalise(s, 0.5f);
+    return clip("baby_giggle", std::move(s));
+}
+
+// Crying: two long wails with a catch of breath between them; loops with no seam.
+AudioClip makeBabyCry() {
+    std::vector<float> s = silence(3.0);
+    addVoice(s, 0.1, 1.15, {430, 540, 560, 520, 380}, kAh, 0.6f, 0.04);
+    Noise noise;
+    for (std::size_t i = at(1.4); i < at(1.62); ++i) {  // the gasp
+        const double u = double(i - at(1.4)) / double(at(0.22));
+        s[i] += float(0.05 * noise.next() * std::sin(kPi * u));
+    }
+    addVoice(s, 1.7, 1.2, {450, 580, 600, 540, 400}, kAh, 0.6f, 0.04);
+    normalise(s, 0.5f);
+    return clip("baby_cry", std::move(s));
+}
+
 }  // namespace
 
 const std::vector<std::string_view>& ClipSynth::names() {
     static const std::vector<std::string_view> kNames = {
-        "click", "pickup", "fail", "pass", "extra_time", "hiss", "engine", "menu_music", "run_music"};
+        "click",      "pickup",    "fail",          "pass",       "extra_time",  "hiss",    "engine",
+        "menu_music", "run_music", "task_complete", "baby_happy", "baby_giggle", "baby_cry"};
     return kNames;
 }
 
@@ -282,6 +378,10 @@ std::optional<AudioClip> ClipSynth::make(std::string_view name) {
     if (name == "engine") return makeEngine();
     if (name == "menu_music") return makeMenuMusic();
     if (name == "run_music") return makeRunMusic();
+    if (name == "task_complete") return makeTaskComplete();
+    if (name == "baby_happy") return makeBabyHappy();
+    if (name == "baby_giggle") return makeBabyGiggle();
+    if (name == "baby_cry") return makeBabyCry();
     return std::nullopt;
 }
 

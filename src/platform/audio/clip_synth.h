@@ -16,6 +16,9 @@ namespace binrun {
 //   "engine"      1 s engine hum, loops seamlessly; the caller varies its pitch with speed
 //   "menu_music"  cheerful 4-bar tune, loops seamlessly (melody and bass)
 //   "run_music"   quicker 4-bar tune for the run, loops seamlessly (melody, bass, light ticks)
+//   "task_complete" quick bright three-note arpeggio for a finished task
+//   "baby_happy"  two soft coos, loops seamlessly  "baby_giggle" a short giggle
+//   "baby_cry"    two wails with a gasp between, loops seamlessly
 class ClipSynth {
   public:
     static constexpr int kSampleRate = 44100;

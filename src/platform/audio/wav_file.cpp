@@ -25,6 +25,12 @@ void writeU16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(uint8_t(v >> 8));
 }
 
+// One byte at a time: gcc 12 at -O3 reports a false overflow for inserting a braced list into a
+// reserved vector.
+void writeTag(std::vector<uint8_t>& out, const char* tag) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(tag[i]));
+}
+
 bool tagIs(std::span<const uint8_t> b, std::size_t at, const char* tag) {
     return std::memcmp(b.data() + at, tag, 4) == 0;
 }
@@ -98,9 +104,10 @@ std::vector<uint8_t> encodeWav(const AudioClip& clip) {
     auto channels = uint16_t(clip.channels);
     std::vector<uint8_t> out;
     out.reserve(44 + dataBytes);
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    writeTag(out, "RIFF");
     writeU32(out, 36 + dataBytes);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    writeTag(out, "WAVE");
+    writeTag(out, "fmt ");
     writeU32(out, 16);
     writeU16(out, kFormatPcm);
     writeU16(out, channels);
@@ -108,7 +115,7 @@ std::vector<uint8_t> encodeWav(const AudioClip& clip) {
     writeU32(out, uint32_t(clip.sampleRate) * channels * 2);
     writeU16(out, uint16_t(channels * 2));
     writeU16(out, 16);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    writeTag(out, "data");
     writeU32(out, dataBytes);
     for (int16_t s : pcm) writeU16(out, uint16_t(s));
     return out;

@@ -15,6 +15,15 @@ std::string nestError(const std::string& prefix, const std::string& error) {
     return prefix + ": " + error;
 }
 
+// Built by appending, never as "[" + to_string(i): gcc 12 at -O3 reports a false overlap
+// (-Wrestrict) inside the inlined concatenation of a literal and a temporary string.
+std::string indexLabel(size_t index) {
+    std::string label = "[";
+    label += std::to_string(index);
+    label += ']';
+    return label;
+}
+
 std::string jsonTypeName(const json& v) {
     if (v.is_null()) return "null";
     if (v.is_boolean()) return "a boolean";

@@ -36,6 +36,7 @@ struct LoadContext {
 };
 
 std::string nestError(const std::string& prefix, const std::string& error);
+std::string indexLabel(size_t index);  // "[3]": where an array element sits in a location or error
 std::string jsonTypeName(const json& v);
 std::string typeNameOf(const std::type_info& type);  // the registered name, else the C++ name
 std::string pathOf(const GameObject* object);
@@ -217,11 +218,12 @@ struct Codec<std::vector<T>> {
         out.resize(v.size());  // sized once, so deferred references into elements stay valid
         for (size_t i = 0; i < v.size(); ++i) {
             const std::string saved = ctx.location;
-            ctx.location += "[" + std::to_string(i) + "]";
+            const std::string at = indexLabel(i);
+            ctx.location += at;
             T& element = out[i];
             std::string e = Codec<T>::load(v[i], element, ctx);
             ctx.location = saved;
-            if (!e.empty()) return nestError("[" + std::to_string(i) + "]", e);
+            if (!e.empty()) return nestError(at, e);
         }
         return "";
     }

@@ -38,7 +38,12 @@ class Device {
     std::function<void(const std::string&)> log;  // where "open URL" lines go (the engine's log)
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
 
-    void vibrate() { ++vibrations_; }
+    // Shakes the phone once. Every call is counted; a window hands it to `vibrator` (a gamepad's rumble).
+    void vibrate() {
+        ++vibrations_;
+        if (vibrator) vibrator();
+    }
+    std::function<void()> vibrator;
     int vibrations() const { return vibrations_; }
 
     void quit() { quitRequested_ = true; }

@@ -49,7 +49,7 @@ std::string Codec<EventList>::load(const json& v, EventList& out, LoadContext& c
     out.calls.resize(v.size());
     for (size_t i = 0; i < v.size(); ++i) {
         const json& e = v[i];
-        const std::string at = "[" + std::to_string(i) + "]";
+        const std::string at = indexLabel(i);
         if (!e.is_object() || !e.contains("target") || !e.contains("component") || !e.contains("op") ||
             !e["component"].is_string() || !e["op"].is_string())
             return nestError(

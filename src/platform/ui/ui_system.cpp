@@ -69,8 +69,8 @@ UiKind classify(const Component& c) {
 
 class Layout {
   public:
-    Layout(float screenW, float screenH, std::unordered_map<const TypeInfo*, UiKind>& kinds)
-        : screenW_(screenW), screenH_(screenH), kinds_(kinds) {}
+    Layout(const UiBox& safe, std::unordered_map<const TypeInfo*, UiKind>& kinds)
+        : safe_(safe), kinds_(kinds) {}
 
     void visit(GameObject& o, const std::string& parentPath, const UiBox& parentBox, Mapping map, int group) {
         if (!o.activeInHierarchy() || o.destroyed()) return;
@@ -84,9 +84,10 @@ class Layout {
                 for (GameObject* c : o.children()) visit(*c, path, parentBox, map, -1);
                 return;
             }
-            const float s = canvas->scaleFor(screenW_, screenH_);
-            box = {0, 0, screenW_ / s, screenH_ / s};
-            map = {s, s, 0, 0};
+            // A top-level canvas fills the safe area, scaled for its size.
+            const float s = canvas->scaleFor(safe_.w, safe_.h);
+            box = {0, 0, safe_.w / s, safe_.h / s};
+            map = {s, s, safe_.x, safe_.y};
             group = newGroup(canvas->sortOrder);
         } else {
             const UiRect* rect = parts.rect;
@@ -222,10 +223,28 @@ class Layout {
         groups_[size_t(group)].widgets.push_back(std::move(w));
     }
 
-    float screenW_, screenH_;
+    UiBox safe_;
     std::unordered_map<const TypeInfo*, UiKind>& kinds_;
     std::vector<Group> groups_;
 };
+
+// The whole UI of a portrait screen: a dark backdrop that catches every pointer, and the hint.
+UiWidget rotateHint(const UiBox& screen) {
+    UiWidget w;
+    w.path = "/RotateHint";
+    w.type = UiWidgetType::Image;
+    w.rect = screen;
+    w.scale = screen.w / 720;
+    w.hasImage = true;
+    w.color = {0.06f, 0.09f, 0.13f, 1};
+    w.hasText = true;
+    w.text = "Turn your phone sideways to play";
+    w.fontPixels = 40 * w.scale;
+    w.textColor = {1, 1, 1, 1};
+    w.bold = true;
+    w.raycastTarget = true;
+    return w;
+}
 
 }  // namespace
 
@@ -243,9 +262,26 @@ std::string UiSystem::spritePath(const std::string& spriteName) const {
     return settings_.spritesDir + "/" + spriteName + ".png";
 }
 
+void UiSystem::setSafeInsets(UiInsets insets) {
+    settings_.safeInsets = insets;
+}
+
+UiBox UiSystem::safeRect() const {
+    const float w = float(settings_.screenWidth), h = float(settings_.screenHeight);
+    const UiInsets& in = settings_.safeInsets;
+    const float left = std::clamp(in.left, 0.0f, w - 1), top = std::clamp(in.top, 0.0f, h - 1);
+    const float right = std::clamp(in.right, 0.0f, w - 1 - left),
+                bottom = std::clamp(in.bottom, 0.0f, h - 1 - top);
+    return {left, top, w - left - right, h - top - bottom};
+}
+
 void UiSystem::refresh() {
-    Layout layout(float(settings_.screenWidth), float(settings_.screenHeight), kinds_);
     const UiBox screen{0, 0, float(settings_.screenWidth), float(settings_.screenHeight)};
+    if (portrait()) {
+        widgets_ = {rotateHint(screen)};
+        return;
+    }
+    Layout layout(safeRect(), kinds_);
     // Only the top-level canvases are walked (nested ones come with their parents), in hierarchy
     // order so that equal sort orders draw as the scene lists them.
     std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
@@ -311,6 +347,39 @@ GameObject* UiSystem::hitTest(float x, float y) {
     if (h.button) return &h.button->gameObject();
     if (h.hold) return &h.hold->gameObject();
     return nullptr;
+}
+
+const UiWidget* UiSystem::targetAt(float x, float y) const {
+    for (auto it = widgets_.rbegin(); it != widgets_.rend(); ++it)
+        if (it->raycastTarget && it->rect.contains(x, y)) return &*it;
+    return nullptr;
+}
+
+std::string UiSystem::tap(const GameObject& object) {
+    // The tap's own pointer id, apart from the mouse (0), fingers and the console's pointer.
+    constexpr int kTapPointer = 1001;
+    const std::string path = object.path();
+    Button* button = object.getComponent<Button>();
+    if (!button) return path + " has no Button";
+    refresh();
+    const UiWidget* w = widgetOf(object);
+    if (!w) return path + " is not shown";
+    const float x0 = std::max(w->rect.x, 0.0f), y0 = std::max(w->rect.y, 0.0f);
+    const float x1 = std::min(w->rect.x + w->rect.w, float(settings_.screenWidth));
+    const float y1 = std::min(w->rect.y + w->rect.h, float(settings_.screenHeight));
+    if (x1 <= x0 || y1 <= y0) return path + " is off the screen";
+    const float x = (x0 + x1) / 2, y = (y0 + y1) / 2;
+    const std::string at = " (tap at " + std::to_string(int(x)) + ", " + std::to_string(int(y)) + ")";
+    if (const UiWidget* top = targetAt(x, y)) {
+        bool own = false;
+        for (const GameObject* o = top->object.get(); o && !own; o = o->parent()) own = o == &object;
+        if (!own) return path + " is covered by " + top->path + at;
+    }
+    if (!button->interactable) return path + " is not interactable";
+    pointerDown(x, y, kTapPointer);
+    Button* clicked = pointerUp(x, y, kTapPointer);
+    if (clicked != button) return path + " refused the click" + at;
+    return "";
 }
 
 void UiSystem::updatePointerStates() {

@@ -42,12 +42,18 @@ class UiHoldButton;
 struct TypeInfo;
 enum class UiKind : unsigned char { None, Canvas, Rect, Image, Text, Button, Hold };
 
+// Pixels at the screen's edges that a notch, rounded corners or the system's bars may cover.
+struct UiInsets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
 struct UiSettings {
     int screenWidth = 1280;  // pixels; the window sets its own size
     int screenHeight = 720;
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     std::string spritesDir;  // "" = sprites are not loaded (headless)
+    UiInsets safeInsets;     // the canvases lay out inside the screen less these
 };
 
 class UiSystem : public EngineSystem {
@@ -56,6 +62,13 @@ class UiSystem : public EngineSystem {
 
     const UiSettings& settings() const { return settings_; }
     void setScreenSize(int width, int height);  // sizes below 1 count as 1
+    // Insets are clamped so that the safe area keeps at least a pixel each way.
+    void setSafeInsets(UiInsets insets);
+    // The part of the screen the canvases use: the screen less the safe insets, in pixels.
+    UiBox safeRect() const;
+    // A screen taller than wide: the game is played sideways, so the UI shows only a hint to turn
+    // the phone (and catches every pointer) until the screen is wide again.
+    bool portrait() const { return settings_.screenHeight > settings_.screenWidth; }
     // assets/sprites/NAME.png for a sprite name ("" when there is no sprites folder or no name).
     std::string spritePath(const std::string& spriteName) const;
 
@@ -68,6 +81,15 @@ class UiSystem : public EngineSystem {
     const UiWidget* widgetOf(const GameObject& object) const;
     // The object whose Button or UiHoldButton a pointer at (x, y) would reach, or null.
     GameObject* hitTest(float x, float y);
+    // The topmost raycast target at (x, y) (what a finger there touches first), or null.
+    const UiWidget* targetAt(float x, float y) const;
+
+    // A player's tap on the object's button: pointer down and up at the centre of the part of its
+    // rectangle that is on the screen. "" when that clicked the object's own Button; otherwise what
+    // went wrong as a player would see it (not shown, off the screen, covered by another widget,
+    // refused). Flow tests and the autopilot reach every button this way, so a covered or
+    // off-screen button fails them.
+    std::string tap(const GameObject& object);
 
     // Where a pointer holding `hold` is now, in screen pixels, or none.
     std::optional<glm::vec2> pointerHolding(const UiHoldButton& hold) const;

@@ -29,7 +29,7 @@ TEST(ClipSynth, EveryNamedClipIsAudibleUnclippedAndTheSameEachTime) {
 // A loop is seamless when the jump from its last sample back to its first is no bigger than the
 // steps inside it.
 TEST(ClipSynth, LoopsHaveNoSeam) {
-    for (std::string_view name : {"engine", "menu_music", "run_music"}) {
+    for (std::string_view name : {"engine", "menu_music", "run_music", "baby_happy", "baby_cry"}) {
         AudioClip clip = *ClipSynth::make(name);
         const std::vector<float>& s = clip.samples;
         float biggestStep = 0.0f;

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/component_registry.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/physics_types.h"
 #include "platform/vehicle/vehicle_kit.h"
 #include "platform/vehicle/vehicle_kit_types.h"
 #include "support/test_world.h"
+#include "vehicles/vehicle_types.h"
 
 namespace binrun::test {
 

@@ -86,22 +86,22 @@ TEST_F(UiLayoutTest, ScalesToOtherScreensByMatchingWidthAndHeight) {
     expectBox(rect("/Canvas/Bar/Corner"), {2410, 1230, 100, 100}, "corner at 2560x1440");
     EXPECT_FLOAT_EQ(ui->widgetOf(*world.engine->findByPath("/Canvas/Top"))->fontPixels, 64);
 
-    ui->setScreenSize(1280, 1440);  // a tall screen: scale sqrt(1 * 2) at match 0.5
+    ui->setScreenSize(2560, 720);  // a wide screen: scale sqrt(2 * 1) at match 0.5
     ui->refresh();
     const float s = std::sqrt(2.0f);
     const UiBox top = rect("/Canvas/Top");
-    EXPECT_NEAR(top.x + top.w / 2, 640, 0.01);
+    EXPECT_NEAR(top.x + top.w / 2, 1280, 0.01);
     EXPECT_NEAR(top.y, 20 * s, 0.01);
     EXPECT_NEAR(top.w, 200 * s, 0.01);
     const UiBox bar = rect("/Canvas/Bar");
     EXPECT_NEAR(bar.x, 20 * s, 0.01);
-    EXPECT_NEAR(bar.x + bar.w, 1280 - 20 * s, 0.01);
-    EXPECT_NEAR(bar.y + bar.h, 1440 - 10 * s, 0.01);
+    EXPECT_NEAR(bar.x + bar.w, 2560 - 20 * s, 0.01);
+    EXPECT_NEAR(bar.y + bar.h, 720 - 10 * s, 0.01);
 
-    // Matching the width alone keeps the reference scale on that screen.
-    world.engine->findByPath("/Canvas")->getComponent<Canvas>()->matchWidthOrHeight = 0;
+    // Matching the height alone keeps the reference scale on that screen.
+    world.engine->findByPath("/Canvas")->getComponent<Canvas>()->matchWidthOrHeight = 1;
     ui->refresh();
-    expectBox(rect("/Canvas/Bar"), {20, 1330, 1240, 100}, "bar, match width");
+    expectBox(rect("/Canvas/Bar"), {20, 610, 2520, 100}, "bar, match height");
 }
 
 TEST_F(UiLayoutTest, OnlyActiveEnabledWidgetsUnderACanvasShowInDrawOrder) {

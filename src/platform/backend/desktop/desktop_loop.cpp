@@ -49,11 +49,14 @@ DesktopLoopOpen DesktopLoop::open(Engine& engine, DesktopOptions options) {
     engine.device().urlOpener = [self](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0) self->log("could not open " + url + ": " + SDL_GetError());
     };
+    // The phone's short vibration becomes a short rumble on the gamepads.
+    engine.device().vibrator = [] { rumbleGamepads(200); };
     return {std::move(loop), {}};
 }
 
 DesktopLoop::~DesktopLoop() {
     engine_.device().urlOpener = nullptr;
+    engine_.device().vibrator = nullptr;
     drawer_.reset();  // GL objects go while the context is still there
     window_.reset();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);

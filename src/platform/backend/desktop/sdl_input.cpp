@@ -104,6 +104,12 @@ bool feedPointer(const SDL_Event& e, Input& input, UiSystem* ui, const PointerSp
     return true;
 }
 
+void rumbleGamepads(unsigned milliseconds) {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(i)))
+            SDL_GameControllerRumble(pad, 0x6000, 0xC000, milliseconds);
+}
+
 bool feedGamepad(const SDL_Event& e, Input& input) {
     switch (e.type) {
         case SDL_CONTROLLERDEVICEADDED:

@@ -33,4 +33,7 @@ bool feedPointer(const SDL_Event& event, Input& input, UiSystem* ui, const Point
 // Opens a plugged-in gamepad and feeds its buttons and axes to `input`; true when it was such an event.
 bool feedGamepad(const SDL_Event& event, Input& input);
 
+// A short rumble on every open gamepad (the phone's vibration in a window); pads without a motor ignore it.
+void rumbleGamepads(unsigned milliseconds);
+
 }  // namespace binrun

@@ -1,0 +1,286 @@
+// The console's core commands: scenes, frames and game time, components' fields and operations,
+// statics, the scene graph, the progress record, the log, keys, the random seed and the time scale.
+
+#include <cstdint>
+
+#include "app/commands/commands.h"
+#include "app/console.h"
+#include "app/game_app.h"
+#include "platform/core/reflection.h"
+
+namespace binrun {
+
+namespace {
+
+Engine& engineOf(Console& console) {
+    return console.app().engine();
+}
+
+json treeOf(const GameObject& o) {
+    json comps = json::array();
+    for (const auto& c : o.components())
+        if (!c->destroyed()) comps.push_back(c->type() ? c->type()->name : "?");
+    json kids = json::array();
+    for (GameObject* ch : o.children()) kids.push_back(treeOf(*ch));
+    return {{"name", o.name},           {"tag", o.tag},        {"layer", o.layer},
+            {"active", o.activeSelf()}, {"components", comps}, {"children", kids}};
+}
+
+// "TYPE.MEMBER" -> type and member.
+bool splitMember(const std::string& s, std::string& type, std::string& member) {
+    const size_t dot = s.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == s.size()) return false;
+    type = s.substr(0, dot);
+    member = s.substr(dot + 1);
+    return true;
+}
+
+// The component and field named by PATH and TYPE.FIELD, or why there is none.
+std::string fieldOf(Engine& e, const std::string& path, const std::string& member, Component*& comp,
+                    const FieldInfo*& field) {
+    std::string type, name;
+    if (!splitMember(member, type, name)) return "expected TYPE.FIELD, got " + member;
+    GameObject* o = e.findByPath(path);
+    if (!o) return "no object at " + path;
+    comp = o->componentOfType(type);
+    if (!comp) return path + " has no " + type;
+    field = comp->type()->field(name);
+    if (!field) return type + " has no field " + name;
+    return "";
+}
+
+// Writes a field (or a static, with no component) from the JSON text typed after it.
+std::string loadField(Engine& e, const FieldInfo& f, Component* c, const std::string& text) {
+    LoadContext ctx;
+    ctx.resolve = [&e](const std::string& p) { return e.findByPath(p); };
+    return f.load(c, parseValue(text), ctx);
+}
+
+ConsoleResult help(Console& console, const ConsoleArgs&) {
+    return {console.help(), ""};
+}
+
+ConsoleResult load(Console& console, const ConsoleArgs& a) {
+    long long n;
+    if (a.words.size() != 1 || !parseInteger(a.words[0], n)) return ConsoleResult::fail("usage: load N");
+    std::string err = console.app().loadScene(static_cast<int>(n));
+    if (!err.empty()) return ConsoleResult::fail(err);
+    return {engineOf(console).scenes().activeIndex(), ""};
+}
+
+ConsoleResult frames(Console& console, const ConsoleArgs& a) {
+    long long n;
+    if (a.words.size() != 1 || !parseInteger(a.words[0], n) || n < 0)
+        return ConsoleResult::fail("usage: frames N");
+    for (long long i = 0; i < n; ++i) console.app().frame();
+    return {engineOf(console).time().frameCount, ""};
+}
+
+ConsoleResult seconds(Console& console, const ConsoleArgs& a) {
+    double s;
+    if (a.words.size() != 1 || !parseNumber(a.words[0], s) || s < 0)
+        return ConsoleResult::fail("usage: seconds S");
+    GameApp& app = console.app();
+    const double end = app.engine().time().time + s;
+    // A guard against a near-frozen clock: at most 10 million frames.
+    for (long i = 0; app.engine().time().time < end - 1e-9 && i < 10'000'000; ++i) app.frame();
+    return {app.engine().time().time, ""};
+}
+
+ConsoleResult realtime(Console& console, const ConsoleArgs& a) {
+    double s;
+    if (a.words.size() != 1 || !parseNumber(a.words[0], s) || s < 0)
+        return ConsoleResult::fail("usage: realtime S");
+    GameApp& app = console.app();
+    const double end = app.engine().time().unscaledTime + s;
+    while (app.engine().time().unscaledTime < end - 1e-9) app.frame();
+    return {app.engine().time().unscaledTime, ""};
+}
+
+ConsoleResult call(Console& console, const ConsoleArgs& a) {
+    if (a.words.size() < 2) return ConsoleResult::fail("usage: call PATH TYPE.OP [ARG]");
+    Engine& e = engineOf(console);
+    std::string type, op;
+    if (!splitMember(a.words[1], type, op)) return ConsoleResult::fail("expected TYPE.OP, got " + a.words[1]);
+    GameObject* o = e.findByPath(a.words[0]);
+    if (!o) return ConsoleResult::fail("no object at " + a.words[0]);
+    Component* c = o->componentOfType(type);
+    if (!c) return ConsoleResult::fail(a.words[0] + " has no " + type);
+    json arg = a.words.size() > 2 ? parseValue(a.rawRest(2)) : json();
+    Engine::CallResult r = e.call(*c, op, arg);
+    if (!r.error.empty()) return ConsoleResult::fail(r.error);
+    return {r.value, ""};
+}
+
+ConsoleResult get(Console& console, const ConsoleArgs& a) {
+    if (a.words.size() != 2) return ConsoleResult::fail("usage: get PATH TYPE.FIELD");
+    Component* c = nullptr;
+    const FieldInfo* f = nullptr;
+    if (std::string err = fieldOf(engineOf(console), a.words[0], a.words[1], c, f); !err.empty())
+        return ConsoleResult::fail(err);
+    return {f->save(c), ""};
+}
+
+ConsoleResult set(Console& console, const ConsoleArgs& a) {
+    if (a.words.size() < 3) return ConsoleResult::fail("usage: set PATH TYPE.FIELD JSON");
+    Engine& e = engineOf(console);
+    Component* c = nullptr;
+    const FieldInfo* f = nullptr;
+    if (std::string err = fieldOf(e, a.words[0], a.words[1], c, f); !err.empty())
+        return ConsoleResult::fail(err);
+    if (std::string err = loadField(e, *f, c, a.rawRest(2)); !err.empty())
+        return ConsoleResult::fail(a.words[1] + ": " + err);
+    return {f->save(c), ""};
+}
+
+ConsoleResult staticField(Console& console, const ConsoleArgs& a) {
+    if (a.words.empty()) return ConsoleResult::fail("usage: static TYPE.FIELD [JSON]");
+    Engine& e = engineOf(console);
+    std::string type, name;
+    if (!splitMember(a.words[0], type, name)) return ConsoleResult::fail("expected TYPE.FIELD");
+    const TypeInfo* t = e.registry().find(type);
+    if (!t) return ConsoleResult::fail("unknown type " + type);
+    const FieldInfo* f = t->staticField(name);
+    if (!f) return ConsoleResult::fail(type + " has no static " + name);
+    if (a.words.size() > 1)
+        if (std::string err = loadField(e, *f, nullptr, a.rawRest(1)); !err.empty())
+            return ConsoleResult::fail(a.words[0] + ": " + err);
+    return {f->save(nullptr), ""};
+}
+
+ConsoleResult active(Console& console, const ConsoleArgs& a) {
+    if (a.words.empty() || a.words.size() > 2) return ConsoleResult::fail("usage: active PATH [true|false]");
+    GameObject* o = engineOf(console).findByPath(a.words[0]);
+    if (!o) return ConsoleResult::fail("no object at " + a.words[0]);
+    if (a.words.size() == 2) {
+        if (a.words[1] != "true" && a.words[1] != "false")
+            return ConsoleResult::fail("expected true or false, got " + a.words[1]);
+        o->setActive(a.words[1] == "true");
+    }
+    return {o->activeSelf(), ""};
+}
+
+ConsoleResult find(Console& console, const ConsoleArgs& a) {
+    if (a.words.size() != 2) return ConsoleResult::fail("usage: find tag T | find name N | find type TYPE");
+    Engine& e = engineOf(console);
+    json out = json::array();
+    if (a.words[0] == "tag") {
+        for (GameObject* o : e.findAllWithTag(a.words[1])) out.push_back(o->path());
+    } else if (a.words[0] == "name") {
+        for (GameObject* o : e.allObjects())
+            if (o->activeInHierarchy() && o->name == a.words[1]) out.push_back(o->path());
+    } else if (a.words[0] == "type") {
+        if (!e.registry().find(a.words[1])) return ConsoleResult::fail("unknown type " + a.words[1]);
+        for (Component* c : e.componentsOfType(a.words[1])) out.push_back(c->gameObject().path());
+    } else {
+        return ConsoleResult::fail("find takes tag, name or type, not " + a.words[0]);
+    }
+    return {out, ""};
+}
+
+ConsoleResult tree(Console& console, const ConsoleArgs& a) {
+    Engine& e = engineOf(console);
+    if (a.words.size() == 1) {
+        GameObject* o = e.findByPath(a.words[0]);
+        if (!o) return ConsoleResult::fail("no object at " + a.words[0]);
+        return {treeOf(*o), ""};
+    }
+    json out = json::array();
+    for (GameObject* r : e.roots())
+        if (!r->destroyed()) out.push_back(treeOf(*r));
+    return {out, ""};
+}
+
+ConsoleResult prefs(Console& console, const ConsoleArgs& a) {
+    if (a.words.empty() || a.words.size() > 2) return ConsoleResult::fail("usage: prefs KEY [INT]");
+    Engine& e = engineOf(console);
+    if (a.words.size() == 2) {
+        long long v;
+        if (!parseInteger(a.words[1], v) || v < INT32_MIN || v > INT32_MAX)
+            return ConsoleResult::fail("expected a 32-bit integer, got " + a.words[1]);
+        e.store().set(a.words[0], static_cast<int>(v));
+    }
+    return {e.store().get(a.words[0]), ""};
+}
+
+ConsoleResult log(Console& console, const ConsoleArgs& a) {
+    long long from = 0;
+    if (a.words.size() > 1 || (a.words.size() == 1 && (!parseInteger(a.words[0], from) || from < 0)))
+        return ConsoleResult::fail("usage: log [N]");
+    return {engineOf(console).log().linesFrom(static_cast<size_t>(from)), ""};
+}
+
+ConsoleResult key(Console& console, const ConsoleArgs& a) {
+    if (a.words.size() != 2 || (a.words[1] != "down" && a.words[1] != "up"))
+        return ConsoleResult::fail("usage: key NAME down|up");
+    Input& input = engineOf(console).input();
+    if (a.words[1] == "down")
+        input.press(a.words[0]);
+    else
+        input.release(a.words[0]);
+    return {a.words[1] == "down", ""};
+}
+
+ConsoleResult seed(Console& console, const ConsoleArgs& a) {
+    long long n;
+    if (a.words.size() != 1 || !parseInteger(a.words[0], n) || n < 0)
+        return ConsoleResult::fail("usage: seed N");
+    engineOf(console).random().setSeed(static_cast<uint64_t>(n));
+    return {n, ""};
+}
+
+ConsoleResult timescale(Console& console, const ConsoleArgs& a) {
+    Engine& e = engineOf(console);
+    if (a.words.size() == 1) {
+        double x;
+        if (!parseNumber(a.words[0], x) || x <= 0 || x > 100)
+            return ConsoleResult::fail("expected a time scale above 0 and at most 100, got " + a.words[0]);
+        e.setTimeScale(static_cast<float>(x));
+    } else if (!a.words.empty()) {
+        return ConsoleResult::fail("usage: timescale [X]");
+    }
+    return {e.time().timeScale, ""};
+}
+
+ConsoleResult sequences(Console& console, const ConsoleArgs&) {
+    return {engineOf(console).describeSequences(), ""};
+}
+
+ConsoleResult scene(Console& console, const ConsoleArgs&) {
+    return {engineOf(console).scenes().activeIndex(), ""};
+}
+
+ConsoleResult quit(Console& console, const ConsoleArgs&) {
+    console.requestQuit();
+    return {true, ""};
+}
+
+}  // namespace
+
+void addCoreCommands(Console& c) {
+    c.add("help", "help", help);
+    c.add("load", "load N                      request build index N, run frames until it is active", load);
+    c.add("frames", "frames N                    advance N frames", frames);
+    c.add("seconds", "seconds S                   advance until S s of game time have passed", seconds);
+    c.add("realtime", "realtime S                  advance until S s of the unscaled clock have passed",
+          realtime);
+    c.add("call", "call PATH TYPE.OP [ARG]     call a public operation of component TYPE on object PATH",
+          call);
+    c.add("get", "get PATH TYPE.FIELD         read a field as JSON", get);
+    c.add("set", "set PATH TYPE.FIELD JSON    write a field", set);
+    c.add("static", "static TYPE.FIELD [JSON]    read or write a class static", staticField);
+    c.add("active", "active PATH [true|false]    read or set an object's active flag", active);
+    c.add("find", "find tag T | find name N | find type TYPE", find);
+    c.add("tree", "tree [PATH]                 the scene graph as JSON", tree);
+    c.add("prefs", "prefs KEY [INT]             read or write the progress record", prefs);
+    c.add("log", "log [N]                     the log's lines from line N on", log);
+    c.add("key", "key NAME down|up            keyboard input for the next frames", key);
+    c.add("seed", "seed N                      seed the random generator", seed);
+    c.add("timescale", "timescale [X]               read or set the game time scale", timescale);
+    c.add("sequences", "sequences                   the running step sequences and what each waits for",
+          sequences);
+    c.add("scene", "scene                       the active build index", scene);
+    c.add("quit", "quit", quit);
+}
+
+}  // namespace binrun

@@ -1,0 +1,161 @@
+// Every screen and panel of the game as a finger meets it, on the repository's scenes: reached by
+// taps, and at each state checked on a 16:9, a 19.5:9 and a 4:3 screen (buttons inside the screen,
+// at least 9 mm, uncovered, touch controls apart from the rest).
+
+#include <gtest/gtest.h>
+
+#include "support/game_console.h"
+
+using namespace binrun;
+
+namespace {
+
+struct ScreenSize {
+    int w, h;
+};
+constexpr ScreenSize kScreens[] = {{1280, 720}, {2340, 1080}, {1024, 768}};
+
+struct TouchWalk : ::testing::Test {
+    test::GameConsole game;
+    nlohmann::json run(const std::string& line) { return game.run(line); }
+    int scene() { return game.app.engine().scenes().activeIndex(); }
+
+    // The layout check of what is shown now, at every screen size; the screen is left at 1280 x 720.
+    void expectFingerFriendly(const std::string& state) {
+        for (const ScreenSize& s : kScreens) {
+            run("screen " + std::to_string(s.w) + " " + std::to_string(s.h));
+            EXPECT_EQ(run("layout"), nlohmann::json::array()) << state;
+        }
+        run("screen 1280 720");
+    }
+    // The tap must reach the button; then a few frames for what it started.
+    void tap(const std::string& path, int frames = 3) {
+        run("tap " + path);
+        run("frames " + std::to_string(frames));
+    }
+};
+
+TEST_F(TouchWalk, MenusLevelSelectionAndShop) {
+    run("load 0");
+    run("frames 2");
+    expectFingerFriendly("splash");
+    run("call /AdsController adsController.newGameActive true");
+    expectFingerFriendly("new games canvas");
+    tap("/AdsController/NewGamesCanvas/ButtonClose");
+    run("seconds 1.2");
+    ASSERT_EQ(scene(), 1);
+    expectFingerFriendly("main menu");
+    tap("/Canvas/ButtonExit");
+    expectFingerFriendly("exit question");
+    tap("/Canvas/PanelExit/ButtonNo");
+    tap("/Canvas/ButtonMoreGames");
+    expectFingerFriendly("more games question");
+    tap("/Canvas/PanelMoreGames/ButtonNo");
+    tap("/Canvas/ButtonSound");
+    tap("/Canvas/ButtonSound");
+    tap("/Canvas/ButtonPlay");
+    ASSERT_EQ(scene(), 2);
+    expectFingerFriendly("mode panel");
+    tap("/Canvas/ModePanel/ButtonLevels");
+    expectFingerFriendly("level list");
+    tap("/Canvas/LevelsPanel/ButtonBack");
+    tap("/Canvas/ModePanel/ButtonLevels");
+    tap("/Canvas/LevelsPanel/Levels/Level1");
+    expectFingerFriendly("shop, an owned truck");
+    tap("/Canvas/Shop/ButtonRight");
+    expectFingerFriendly("shop, a locked truck");
+    tap("/Canvas/Shop/ButtonBuy");
+    expectFingerFriendly("purchase question");
+    tap("/Canvas/Shop/BuyPanel/ButtonYes");
+    expectFingerFriendly("not enough cash");
+    tap("/Canvas/Shop/NotEnoughCash/ButtonOk");
+    tap("/Canvas/Shop/ButtonVideo");
+    tap("/Canvas/Shop/ButtonLeft");
+    tap("/Canvas/Shop/ButtonSelect");
+    expectFingerFriendly("shop, a truck selected");
+    tap("/Canvas/Shop/ButtonBack");
+    tap("/Canvas/LevelsPanel/Levels/Level2");
+    tap("/Canvas/Shop/ButtonPlay", 5);
+    EXPECT_EQ(scene(), 3);
+    EXPECT_EQ(run("static checkpoints_game.mode"), 2);
+}
+
+// Both game types through their panels; on the second time-out of a game type the rate-us prompt
+// stands over the fail panel, and the fail panel's buttons still take a finger.
+TEST_F(TouchWalk, RunsOfBothGameTypesAndTheirPanels) {
+    for (int level : {1, 2, 1}) {
+        run("prefs CURRENTLEVEL1 " + std::to_string(level));
+        run("load 3");
+        run("frames 3");
+        expectFingerFriendly("objective");
+        tap("/Canvas/ObjectivePanel/Box/OK");
+        EXPECT_EQ(run("static checkpoints_game.mode"), level);
+        expectFingerFriendly("playing");
+        tap("/Canvas/Controls/Pause");
+        expectFingerFriendly("paused");
+        tap("/Canvas/Panels/Pause/Box/Resume");
+        run("static timeController.time 1");
+        run("seconds 1.5");
+        ASSERT_EQ(run("static gameController.GamePlayOver"), true);
+        expectFingerFriendly("fail panel, level " + std::to_string(level));
+    }
+    // The third time-out is the second of game type 1: the prompt is up, and "Not now" puts it away.
+    ASSERT_EQ(run("active /Canvas/RateUs"), true);
+    tap("/Canvas/Panels/Fail/Box/Continue");
+    EXPECT_EQ(run("static gameController.GamePlayOver"), false) << "the continue offer";
+    run("static timeController.time 1");
+    run("seconds 1.5");
+    EXPECT_EQ(run("active /Canvas/RateUs"), true);
+    tap("/Canvas/RateUs/NotNow");
+    EXPECT_EQ(run("active /Canvas/RateUs"), false);
+    EXPECT_EQ(run("active /Canvas/Panels/Fail"), true);
+    tap("/Canvas/Panels/Fail/Box/Restart", 5);
+    EXPECT_EQ(run("active /Canvas/ObjectivePanel"), true) << "a new run";
+
+    run("call /Canvas gameUIController.win");
+    expectFingerFriendly("pass panel");
+    tap("/Canvas/Panels/Pass/Box/MainMenu", 5);
+    EXPECT_EQ(scene(), 1);
+}
+
+TEST_F(TouchWalk, ACoveredOrOffScreenButtonFailsTheTap) {
+    run("load 1");
+    run("frames 2");
+    run("active /Canvas/PanelExit true");  // its backdrop lies over the whole menu
+    const nlohmann::json covered = game.console.run("tap /Canvas/ButtonPlay");
+    EXPECT_EQ(covered.value("error", ""),
+              "/Canvas/ButtonPlay is covered by /Canvas/PanelExit/Box (tap at 890, 270)");
+    run("active /Canvas/PanelExit false");
+    run("set /Canvas/ButtonPlay UiRect.anchoredPosition [2000, 0]");
+    EXPECT_EQ(game.console.run("tap /Canvas/ButtonPlay").value("error", ""),
+              "/Canvas/ButtonPlay is off the screen");
+    EXPECT_EQ(run("layout"),
+              nlohmann::json::array(
+                  {"/Canvas/ButtonPlay at 1280x720: reaches outside the safe area of the screen"}));
+}
+
+TEST_F(TouchWalk, ThePauseButtonStaysClearOfANotchAndPortraitAsksToTurnThePhone) {
+    run("prefs CURRENTLEVEL1 1");
+    run("load 3");
+    run("frames 3");
+    tap("/Canvas/ObjectivePanel/Box/OK");
+    run("screen 2340 1080");
+    run("safearea 0 0 132 0");  // a notch on the right in landscape
+    const nlohmann::json pause = run("ui /Canvas/Controls/Pause")[0]["rect"];
+    EXPECT_LE(pause[0].get<double>() + pause[2].get<double>(), 2340 - 132);
+    EXPECT_EQ(run("layout"), nlohmann::json::array());
+    tap("/Canvas/Controls/Pause");
+    EXPECT_EQ(run("active /Canvas/Panels/Pause"), true);
+    run("safearea 0 0 0 0");
+
+    run("screen 1080 2340");
+    const nlohmann::json shown = run("ui");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]["text"], "Turn your phone sideways to play");
+    EXPECT_TRUE(game.console.run("tap /Canvas/Panels/Pause/Box/Resume").contains("error"));
+    run("screen 2340 1080");
+    tap("/Canvas/Panels/Pause/Box/Resume");
+    EXPECT_EQ(run("active /Canvas/Panels/Pause"), false);
+}
+
+}  // namespace
