@@ -35,12 +35,21 @@ int checkScenes(GameApp& app, std::ostream& out) {
             continue;
         }
         size_t count = 0;
+        std::vector<std::string> problems;  // what components say is wrong with their fields
         std::function<void(GameObject*)> countAll = [&](GameObject* o) {
             ++count;
+            for (const auto& c : o->components())
+                if (std::string p = c->sceneProblem(); !p.empty()) problems.push_back(o->path() + ": " + p);
             for (GameObject* c : o->children()) countAll(c);
         };
         for (GameObject* r : b.roots) countAll(r);
-        out << "ok   " << i << " " << list[i] << " (" << count << " objects)\n";
+        if (problems.empty()) {
+            out << "ok   " << i << " " << list[i] << " (" << count << " objects)\n";
+        } else {
+            ++bad;
+            out << "FAIL " << i << " " << list[i] << " (" << count << " objects)\n";
+            for (const std::string& p : problems) out << "       " << p << "\n";
+        }
         for (GameObject* r : b.roots) e.discardDetached(r);
     }
     return bad;

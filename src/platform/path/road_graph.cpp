@@ -1,5 +1,7 @@
 #include "platform/path/road_graph.h"
 
+#include "platform/path/walk_graph.h"
+
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
@@ -161,6 +163,7 @@ std::vector<RoadLeg> RoadGraph::findRoute(RoadLeg start, RoadLeg goal, float tur
 
 void registerPathTypes(Registry& r) {
     r.add<RoadGraph>("RoadGraph");
+    r.add<WalkGraph>("WalkGraph");
 }
 
 }  // namespace binrun

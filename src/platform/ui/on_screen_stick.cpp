@@ -3,14 +3,22 @@
 #include <glm/geometric.hpp>
 
 #include "platform/core/engine.h"
+#include "platform/ui/image.h"
 #include "platform/ui/ui_hold_button.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_system.h"
+#include "platform/vehicle/vehicle_kit_settings.h"
 
 namespace binrun {
 
 void OnScreenStick::onUpdate() {
     value_ = glm::vec2(0.0f);
+    // Only the touch scheme has a stick on the screen; the others leave its corner free.
+    const VehicleKitSettings* kit = VehicleKitSettings::instance();
+    const bool touch = kit && kit->controlScheme == VehicleKitSettings::Mobile;
+    if (Image* image = getComponent<Image>()) image->setEnabled(touch);
+    if (UiHoldButton* area = getComponent<UiHoldButton>()) area->setEnabled(touch);
+    if (GameObject* knob = gameObject().child(0); knob && knob->activeSelf() != touch) knob->setActive(touch);
     const UiHoldButton* hold = getComponent<UiHoldButton>();
     UiSystem* ui = engine().system<UiSystem>();
     const UiWidget* widget = ui ? ui->widgetOf(gameObject()) : nullptr;

@@ -3,6 +3,8 @@
 // press and roam in, held as long as the thumb stays on it); its value is where the thumb is from the
 // area's centre, -1..1 each way (x to the right, y away from the player, i.e. up the screen), full
 // at `reach` of the half size and never longer than 1. Its first child, the knob, is drawn there.
+// Outside the touch scheme (control scheme 1 of the vehicle kit's settings) it is not drawn and
+// takes no touches.
 
 #include <glm/vec2.hpp>
 
