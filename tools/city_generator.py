@@ -252,8 +252,8 @@ def make_zone(name, position, material):
 
 
 def make_lamp(name, x, z, yaw):
+    """A street lamp; its parts get mesh colliders from the street furniture's traverseALL."""
     return obj(name, (x, KERB, z), (0, yaw, 0), layer=11,
-               components=[box_collider((0, 3, 0), (0.25, 6, 0.25))],
                children=[obj("Pole", (0, 3, 0), scale=(0.18, 6, 0.18), layer=11,
                              components=[renderer("cylinder", "metal")]),
                          obj("Head", (0, 6, 0.45), scale=(0.35, 0.16, 1.1), layer=11,
@@ -261,9 +261,8 @@ def make_lamp(name, x, z, yaw):
 
 
 def make_bench(name, x, y, z, yaw):
-    """A bench whose sitter looks along its +Z."""
+    """A bench whose sitter looks along its +Z; its parts get mesh colliders like the lamps'."""
     return obj(name, (x, y, z), (0, yaw, 0), layer=11,
-               components=[box_collider((0, 0.45, -0.05), (1.8, 0.9, 0.6))],
                children=[obj("Frame", (0, 0.21, 0), scale=(1.6, 0.42, 0.4), layer=11,
                              components=[renderer("box", "metal")]),
                          obj("Seat", (0, 0.45, 0), scale=(1.8, 0.08, 0.5), layer=11,
@@ -283,14 +282,17 @@ def make_car(name, x, z, yaw, paint):
 
 
 def make_tree(name, x, z, size):
+    """The tree's trunk, solid, and its crown, which goes in the canopy: a sphere collider that the
+    canopy's traverseALL turns into a trigger, so the crown never blocks and the camera sees through."""
     trunk_h = 2.4 * size
     crown = 3.2 * size
-    return obj(name, (x, 0, z), layer=11,
+    tree = obj(name, (x, 0, z), layer=11,
                components=[box_collider((0, trunk_h / 2, 0), (0.5, trunk_h, 0.5))],
                children=[obj("Trunk", (0, trunk_h / 2, 0), scale=(0.4, trunk_h, 0.4), layer=11,
-                             components=[renderer("cylinder", "tree_trunk")]),
-                         obj("Crown", (0, trunk_h + crown * 0.35, 0), scale=(crown, crown * 0.9, crown),
-                             layer=11, components=[renderer("sphere", "tree_crown")])])
+                             components=[renderer("cylinder", "tree_trunk")])])
+    top = obj("Crown" + name[len("Tree"):], (x, trunk_h + crown * 0.35, z), scale=(crown, crown * 0.9, crown),
+              layer=11, components=[renderer("sphere", "tree_crown"), {"type": "SphereCollider", "radius": 0.5}])
+    return tree, top
 
 
 def make_building(name, x0, z0, x1, z1, height, facade):
@@ -477,7 +479,9 @@ def build_city(seed=7, small=False):
                                obj("Board", (0, 9, 0), scale=(4, 2, 0.25), layer=11,
                                    components=[renderer("box", "sign_board"),
                                                {"type": "rotate_script", "speed": 1.0, "rotationChange": 8.0}])]))
-    depot += corner_lamps(plan, di, dj)
+    # Street furniture (lamps, benches) stands in one branch whose traverseALL gives every part a mesh
+    # collider at start: the colliders are the very shapes drawn, not boxes placed by hand.
+    furniture = [obj("Depot", children=corner_lamps(plan, di, dj))]
     gate_road = street_nodes[("StreetZ", di, dj)][2]  # the node at t = 36 m lies in front of the gate
     assert abs(graph_nodes[gate_road][2] - gate_z) < 1e-6
     gate_node, drop_node = len(graph_nodes), len(graph_nodes) + 1
@@ -491,9 +495,11 @@ def build_city(seed=7, small=False):
                 continue
             if (i, j) == plan.park:
                 continue
-            pieces = pavement_ring(plan, i, j) + block_buildings(rng, plan, i, j) + corner_lamps(plan, i, j)
+            pieces = pavement_ring(plan, i, j) + block_buildings(rng, plan, i, j)
             blocks.append(obj("Block_%d_%d" % (i, j), children=pieces))
-    park = build_park(rng, plan)
+            furniture.append(obj("Block_%d_%d" % (i, j), children=corner_lamps(plan, i, j)))
+    park, park_furniture, canopy = build_park(rng, plan)
+    furniture.append(obj("Park", children=park_furniture))
 
     # Bins: along the streets of the town centre, the park's block and the eight around it, so that
     # one bin is never more than a few blocks from the next and a timed run can collect a good many.
@@ -530,7 +536,7 @@ def build_city(seed=7, small=False):
         free = [s for s in sides if s not in bin_sides.get(b, [])]
         side = Side(plan, b[0], b[1], rng.choice(free))
         x, z = side.point(rng.uniform(24.0, 48.0), -2.3)
-        group = next(g for g in blocks if g["name"] == "Block_%d_%d" % b)
+        group = next(g for g in furniture if g["name"] == "Block_%d_%d" % b)
         group["children"].append(make_bench("Bench", x, KERB, z, yaw_of(*side.n)))
 
     # The outer pavements, and a small car park outside the west edge, opposite the depot.
@@ -566,13 +572,22 @@ def build_city(seed=7, small=False):
         obj("Roads", children=roads),
         obj("Blocks", children=blocks),
         park,
+        obj("StreetFurniture", components=[{"type": "traverseALL", "whatDoYouWantToDo": "setColliders"}],
+            children=furniture),
+        # Decor that must never block: authored with colliders, made triggers as the scene loads. The
+        # second traverseALL writes the canopy's counts to the log (children, renderers, nodes).
+        obj("Canopy", components=[{"type": "traverseALL", "whatDoYouWantToDo": "def"},
+                                  {"type": "traverseALL", "whatDoYouWantToDo": "testTraverser"}],
+            children=canopy),
         obj("Depot", children=depot),
         obj("Edge", children=edge),
         obj("Bins", children=bins),
         zones,
         obj("RoadGraph", components=[{"type": "RoadGraph", "nodes": [vec(p) for p in graph_nodes],
                                       "edges": graph_edges}]),
-        obj("TruckSpawn", spawn, (0, 0, 0)),
+        # Marked in the debug view (F3) by a green post.
+        obj("TruckSpawn", spawn, (0, 0, 0),
+            components=[{"type": "gizmoZ", "type_": "line", "size_y": 4.0, "color": [0.2, 0.9, 0.3, 1.0]}]),
         obj("Sun", (0, 60, 0), (50, -30, 0),
             components=[{"type": "Light", "color": [1.0, 0.94, 0.82, 1.0], "intensity": 1.1, "shadows": True}]),
     ]
@@ -603,13 +618,17 @@ def build_park(rng, plan):
         if any(math.hypot(x - a, z - b) < 7 for a, b in trees):
             continue
         trees.append((x, z))
+    canopy = []
     for k, (x, z) in enumerate(trees):
-        pieces.append(make_tree("Tree_%d" % k, x, z, rng.uniform(0.85, 1.25)))
+        tree, crown = make_tree("Tree_%d" % k, x, z, rng.uniform(0.85, 1.25))
+        pieces.append(tree)
+        canopy.append(crown)
+    furniture = []
     for k, (x, z, yaw) in enumerate([(cx + 10, cz + 2.6, 180), (cx - 10, cz - 2.6, 0),
                                      (cx + 2.6, cz - 10, -90), (cx - 2.6, cz + 10, 90)]):
-        pieces.append(make_bench("Bench_%d" % k, x, 0, z, yaw))
-    pieces += corner_lamps(plan, i, j)
-    return obj("Park", children=pieces)
+        furniture.append(make_bench("Bench_%d" % k, x, 0, z, yaw))
+    furniture += corner_lamps(plan, i, j)
+    return obj("Park", children=pieces), furniture, canopy
 
 
 # ----------------------------------------------------------------------------------------------------
@@ -624,6 +643,9 @@ KNOWN_FIELDS = {
     "RoadGraph": {"nodes", "edges"},
     "randomTexture": {"mat", "texs"},
     "rotate_script": {"speed", "rotationChange"},
+    "SphereCollider": {"center", "radius", "isTrigger"},
+    "traverseALL": {"whatDoYouWantToDo"},
+    "gizmoZ": {"size_y", "color", "type_"},
 }
 MESHES = {"box", "cylinder", "sphere", "plane", "capsule", "chevron", "ring"}
 
@@ -776,6 +798,8 @@ def check_city(root, materials=None, min_bins=48):
         col = n.comp("BoxCollider")
         if col and n.o.get("layer") == 11 and not col.get("isTrigger", False):
             solids.append((n, n.box_footprint(col.get("center", [0, 0, 0]), col.get("size", [1, 1, 1]))))
+        elif n.path.startswith("/City/StreetFurniture/") and n.comp("MeshRenderer") and not col:
+            solids.append((n, n.box_footprint([0, 0, 0], [1, 1, 1])))  # its mesh collider, made at start
 
     def lane_spot(p, label, heading=None):
         """A point in the middle of a driving lane, clear of junctions, with room for the truck."""

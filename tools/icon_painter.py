@@ -178,7 +178,7 @@ class Canvas:
             b"IEND", b"")
 
 
-ICON = 128
+ICON = 256  # drawn up to about 230 px (150 units on a 1080-pixel-tall screen) without blurring
 
 
 def disc(c, color, shadow=True):
@@ -433,7 +433,7 @@ SPRITES = {
     "arrow_right": ((ICON, ICON), paint_arrow(1), None),
     "coin": ((ICON, ICON), paint_coin, None),
     "cash": ((ICON, ICON), paint_cash, None),
-    "truck": ((256, 128), paint_truck, None),
+    "truck": ((512, 256), paint_truck, None),
     "steer_left": ((ICON, ICON), paint_steer(-1), None),
     "steer_right": ((ICON, ICON), paint_steer(1), None),
     "accelerate": ((ICON, ICON), paint_accelerate, None),

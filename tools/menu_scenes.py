@@ -219,7 +219,7 @@ def level_selection_scene():
     levels = []
     for i in range(LEVELS):
         row, col = divmod(i, 5)
-        levels.append(obj(f"Level{i + 1}", (col - 2) * 150, 150 - row * 106,
+        levels.append(obj(f"Level{i + 1}", (col - 2) * 150, (2 - row) * 106,
                           [image("button_orange"), button(click, sel("levelPlay", i + 1))],
                           [label(str(i + 1), 40)], size=(120, BUTTON)))
 
@@ -230,6 +230,35 @@ def level_selection_scene():
             obj("Name", 0, 150, [text(f"{paint} truck", 44, True)]),
             obj("Price", 0, -150, [text(price, 40, True, "#ffd54a")]),
         ], size=(520, 260)))
+
+    # How to play: two pages on one panel, switched by the tabs through GUI_EXAMPLE (1 the run, 2 the
+    # bikes, 0 both hidden as the panel closes).
+    help_path = "/Canvas/Help"
+
+    def pages(i):
+        return call(ls, "GUI_EXAMPLE", "OnGui1", i)
+
+    def page(name, tab_x, lines, active):
+        # Each page underlines its own tab, so the shown page says which tab is on.
+        return obj(name, 0, -10, active=active, size=(820, 260), children=[
+            obj("Marker", tab_x, 140, [image(color=INK)], size=(300, 8)), *[
+                obj("Line%d" % k, 0, 90 - 60 * k, [text(line, 32, False, INK)], size=(820, 56))
+                for k, line in enumerate(lines)]])
+
+    help_panel = obj("Help", active=False, children=[
+        backdrop(),
+        obj("Box", 0, 0, [image(color=PANEL)], size=(900, 560)),
+        big_button("TabRun", -200, 190, "Garbage run", "button_green", [click, pages(1)], 380),
+        big_button("TabBikes", 200, 190, "Bike pursuit", "button_blue", [click, pages(2)], 380),
+        page("PageRun", -200, ["Drive into the glowing ring beside a bin", "and stand still in it to load the bin.",
+                         "On drop-off levels take each load to the depot:", "every drop adds time to the clock."],
+             True),
+        page("PageBikes", 200, ["Follow the arrow to the biker", "and ram him until he falls.",
+                           "After a hit he is safe for a second.", "From level 9 on, bring down both bikers."],
+             False),
+        big_button("ButtonOk", 0, -200, "OK", "button_orange",
+                   [click, pages(0), call(help_path, "GameObject", "SetActive", False)], 260),
+    ])
 
     shop_panel = obj("Shop", active=False, components=[{
         "type": "shop_script",
@@ -292,6 +321,7 @@ def level_selection_scene():
             {
                 "type": "backKeyHandler",
                 "panels": [
+                    {"panel": help_path, "close": [pages(0), call(help_path, "GameObject", "SetActive", False)]},
                     {"panel": shop + "/NotEnoughCash", "close": [sh("buyButtonNo")]},
                     {"panel": shop + "/BuyPanel", "close": [sh("buyButtonNo")]},
                     {"panel": shop, "close": [sh("backButton")]},
@@ -299,6 +329,7 @@ def level_selection_scene():
                 ],
                 "otherwise": [sel("back")],
             },
+            {"type": "GUI_EXAMPLE", "DRAG_O": help_path + "/PageRun", "DRAG_O2": help_path + "/PageBikes"},
         ], children=[
             obj("Music", components=[{"type": "AudioSource", "clip": "menu_music", "output": "MainMixer/Music"}]),
             obj("ClickSound", components=[{"type": "AudioSource", "clip": "click", "output": "MainMixer/SFX"}]),
@@ -310,15 +341,18 @@ def level_selection_scene():
                 big_button("ButtonLevels", 0, 60, "Levels", "button_green", [click, sel("M_mode", 1)], 440),
                 big_button("ButtonQuickRun", 0, -70, "Quick run", "button_blue", [click, sel("M_mode", 2)], 440,
                            [obj("Hint", 0, -70, [text("your last level", 26, False)])]),
+                big_button("ButtonHelp", 0, -250, "How to play", "button_orange",
+                           [click, call(help_path, "GameObject", "SetActive", True), pages(1)], 440),
                 back_button(click, sel("back")),
             ]),
             obj("LevelsPanel", active=False, children=[
                 backdrop("#2b4257"),
                 obj("Title", 0, 300, [text("Select a level", 56, True)]),
-                obj("Levels", 0, -46, children=levels),
+                obj("Levels", 0, -50, children=levels),
                 back_button(click, go_back),
             ]),
             shop_panel,
+            help_panel,
             loading_panel(),
         ]),
     ])

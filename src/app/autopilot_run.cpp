@@ -4,10 +4,12 @@
 #include <functional>
 
 #include "app/autopilot.h"
+#include "app/autopilot_buttons.h"
 #include "app/walk_autopilot.h"
 #include "garbage_run/checkpoints_game.h"
 #include "level_run/gameController.h"
 #include "level_run/gameUIController.h"
+#include "level_run/timeController.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
@@ -15,6 +17,8 @@
 #include "progress/playerPrefz.h"
 
 namespace binrun {
+
+namespace ab = autopilot_buttons;
 
 namespace {
 
@@ -67,17 +71,16 @@ std::string reachRun(GameApp& app, int level) {
     Engine& e = app.engine();
     std::string err;
     if (e.scenes().activeIndex() == 3 && gameController::GamePlayOver)
-        err = press(app, "/Canvas/Panels/Fail/Box/MainMenu");
+        err = press(app, ab::kFailMainMenu);
     else if (e.scenes().activeIndex() != 1)
         err = app.loadScene(0);
-    if (err.empty()) err = waitForScene(app, 1);
-    if (err.empty()) err = press(app, "/Canvas/ButtonPlay");
-    if (err.empty()) err = waitForScene(app, 2);
-    if (err.empty()) err = press(app, "/Canvas/ModePanel/ButtonLevels");
-    if (err.empty()) err = press(app, "/Canvas/LevelsPanel/Levels/Level" + std::to_string(level));
-    if (err.empty()) err = press(app, "/Canvas/Shop/ButtonPlay");
+    for (int scene : {1, 2}) {
+        if (err.empty()) err = waitForScene(app, scene);
+        for (const std::string& button : ab::wayIntoRun(scene, level))
+            if (err.empty()) err = press(app, button);
+    }
     if (err.empty()) err = waitForScene(app, 3);
-    if (err.empty()) err = press(app, "/Canvas/ObjectivePanel/Box/OK", 1);
+    if (err.empty()) err = press(app, ab::kObjectiveOk, 1);
     return err;
 }
 
@@ -128,8 +131,13 @@ nlohmann::json playAutopilotRun(GameApp& app, const AutopilotRunOptions& o, int 
 
     const double start = e.time().time;
     const auto wall0 = std::chrono::steady_clock::now();
-    while (!gameController::GamePlayOver && e.time().time - start < o.maxGameSeconds)
+    while (!gameController::GamePlayOver && e.time().time - start < o.maxGameSeconds) {
         app.frame(o.frameSeconds);
+        if (o.progress) {
+            const checkpoints_game* garbage = checkpoints_game::instance.get();
+            o.progress({e.time().time - start, timeController::time, garbage ? garbage->score : 0});
+        }
+    }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     const double game = e.time().time - start;
 
@@ -179,19 +187,13 @@ void AttractMode::afterFrame() {
         stepSince_ = e.time().unscaledTime;
         overSince_ = -1;
     }
-    if (scene == 1) return pressNext({"/Canvas/ButtonPlay"});
-    if (scene == 2)
-        return pressNext({"/Canvas/ModePanel/ButtonLevels",
-                          "/Canvas/LevelsPanel/Levels/Level" + std::to_string(level_),
-                          "/Canvas/Shop/ButtonPlay"});
+    if (scene == 1 || scene == 2) return pressNext(ab::wayIntoRun(scene, level_));
     if (scene != 3) return;
     if (gameController::GamePlayOver) {
         // Leave the score panel up for a few seconds, then back to the menu for the next run.
         if (overSince_ < 0) overSince_ = e.time().unscaledTime;
         if (e.time().unscaledTime - overSince_ > 4.0) {
-            if (!tapped(e, "/Canvas/Panels/Fail/Box/MainMenu") &&
-                !tapped(e, "/Canvas/Panels/Pass/Box/MainMenu"))
-                e.scenes().loadScene(1);
+            if (!tapped(e, ab::kFailMainMenu) && !tapped(e, ab::kPassMainMenu)) e.scenes().loadScene(1);
             overSince_ = -1;
         }
         return;
@@ -199,7 +201,7 @@ void AttractMode::afterFrame() {
     if (GameObject* player = e.findWithTag("Player"); player && player->getComponent<WalkAutopilot>()) return;
     VehicleController* truck = e.findObjectOfType<VehicleController>();
     if (truck && truck->getComponent<Autopilot>()) return;
-    tapped(e, "/Canvas/ObjectivePanel/Box/OK");
+    tapped(e, ab::kObjectiveOk);
     if (!attachWalkAutopilot(e)) attachAutopilot(e);
 }
 

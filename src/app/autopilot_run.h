@@ -2,12 +2,20 @@
 // The autopilot run mode: whole garbage runs played by the autopilot at full speed, one JSON line
 // per run, and the attract mode in a window.
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "app/game_app.h"
 
 namespace binrun {
+
+// Where a run stands, after each frame.
+struct AutopilotRunProgress {
+    double gameSeconds = 0;    // of this run
+    double countdownLeft = 0;  // the level's clock
+    int loads = 0;
+};
 
 struct AutopilotRunOptions {
     int level = 1;  // the stored level of mode 1, which is the garbage run's game type
@@ -17,7 +25,8 @@ struct AutopilotRunOptions {
     // takes a fraction of the wall time of 1/60 s frames and drives the same way (the fixed steps
     // decide the truck's path; the dwell and the sequences end at most a frame later).
     double frameSeconds = 0.1;
-    double maxGameSeconds = 3600;  // a run that never ends stops here
+    double maxGameSeconds = 3600;                               // a run that never ends stops here
+    std::function<void(const AutopilotRunProgress&)> progress;  // optional, after every frame
 };
 
 // Plays one run from the gameplay scene's load to its game over: the objective is confirmed as a

@@ -130,6 +130,11 @@ bool parseNumber(const std::string& word, double& out) {
     }
 }
 
+bool parseDownUp(const std::string& word, bool& down) {
+    down = word == "down";
+    return down || word == "up";
+}
+
 json parseValue(const std::string& text) {
     try {
         return json::parse(text);

@@ -33,6 +33,7 @@ struct ConsoleArgs {
 bool parseInteger(const std::string& word, long long& out);
 bool parseNumber(const std::string& word, double& out);
 json parseValue(const std::string& text);
+bool parseDownUp(const std::string& word, bool& down);  // "down" or "up"
 
 // A command's result: a value, or an error message.
 struct ConsoleResult {

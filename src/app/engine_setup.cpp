@@ -4,7 +4,9 @@
 
 #include "app/game_app.h"
 #include "platform/audio/audio_host.h"
+#if BINRUN_DESKTOP
 #include "platform/backend/desktop/openal_backend.h"
+#endif
 #include "platform/core/atomic_file.h"
 #include "platform/physics/physics_system.h"
 #include "platform/render/mesh_renderer.h"
@@ -33,11 +35,14 @@ void setUpEngineSystems(GameApp& app) {
     // Headless runs keep exact audio state and play nothing; the window plays through OpenAL, or
     // silently (with one log line) when there is no sound device.
     std::unique_ptr<AudioBackend> backend;
+#if BINRUN_DESKTOP
     if (!app.options().headless) {
         OpenAlBackend::Opened opened = OpenAlBackend::openOrSilent();
+        for (const std::string& line : opened.libraryLines) app.log().detail("audio library: " + line);
         if (!opened.message.empty()) app.log().line(opened.message);
         backend = std::move(opened.backend);
     }
+#endif
     app.engine().addSystem(std::make_unique<AudioHost>(std::move(backend), assets));
     // Headless the screen is 1280 x 720; the window tells the UI its own size.
     UiSettings ui;

@@ -6,6 +6,11 @@
 #include "app/component_registry.h"
 #include "app/engine_setup.h"
 #include "app/game_settings.h"
+#include "platform/audio/audio_host.h"
+#include "platform/core/game_files.h"
+#if BINRUN_DESKTOP
+#include "platform/backend/desktop/sdl_file_reader.h"
+#endif
 
 namespace binrun {
 
@@ -26,6 +31,9 @@ std::string GameApp::defaultScenesDir() {
 GameApp::GameApp(const AppOptions& options)
     : options_(options), dataDir_(options.dataDir.empty() ? defaultDataDir() : options.dataDir) {
     registerAllTypes(registry_);
+#if BINRUN_DESKTOP
+    GameFiles::setReader(readWithSdl);  // as on a phone, where SDL reads the app's package
+#endif
     std::error_code ec;
     fs::create_directories(dataDir_, ec);
     Log::Options lo;
@@ -83,6 +91,42 @@ std::string GameApp::loadScene(int buildIndex, int maxFrames) {
 
 void GameApp::close() {
     store_.close();
+}
+
+}  // namespace binrun
+
+namespace binrun {
+
+void GameApp::tellApplicationPause(bool paused) {
+    for (GameObject* o : engine_->allObjects())
+        if (o->activeInHierarchy() && !o->destroyed())
+            engine_->sendMessage(*o, "OnApplicationPause", paused, false);
+}
+
+void GameApp::flushStore() {
+    if (std::string problem = store_.flush(); !problem.empty()) log_->line(problem);
+}
+
+void GameApp::enterBackground(const std::string& why) {
+    if (inBackground_) return;
+    inBackground_ = true;
+    log_->line("lifecycle: to the background (" + why + ")");
+    tellApplicationPause(true);
+    if (AudioHost* audio = engine_->system<AudioHost>()) audio->audio().setSuspended(true);
+    flushStore();
+}
+
+void GameApp::enterForeground(const std::string& why) {
+    if (!inBackground_) return;
+    inBackground_ = false;
+    log_->line("lifecycle: back in the foreground (" + why + ")");
+    if (AudioHost* audio = engine_->system<AudioHost>()) audio->audio().setSuspended(false);
+    tellApplicationPause(false);
+}
+
+void GameApp::lowMemory() {
+    log_->line("lifecycle: the system is low on memory");
+    flushStore();
 }
 
 }  // namespace binrun

@@ -45,6 +45,18 @@ class GameApp {
     // Closes the progress record (every value was already committed).
     void close();
 
+    // The phone (or the desktop's window manager) sends the game away and brings it back. Going to
+    // the background: every component hears OnApplicationPause(true) (a run in play shows its pause
+    // panel, as the pause button does), the sound goes silent and the progress record is flushed to
+    // its file, since a phone may stop a background app without a word. Coming back: the sound
+    // returns and OnApplicationPause(false) is heard; the run stays paused until the player taps
+    // Resume. Either call twice in a row does nothing the second time.
+    void enterBackground(const std::string& why);
+    void enterForeground(const std::string& why);
+    // The system is short of memory: the progress record is flushed (the phone may stop the game next).
+    void lowMemory();
+    bool inBackground() const { return inBackground_; }
+
     static std::string defaultDataDir();
     static std::string defaultScenesDir();
 
@@ -56,6 +68,10 @@ class GameApp {
     std::unique_ptr<Log> log_;
     ProgressStore store_ = ProgressStore::inMemory();
     std::unique_ptr<Engine> engine_;
+    bool inBackground_ = false;
+
+    void tellApplicationPause(bool paused);
+    void flushStore();
 };
 
 }  // namespace binrun

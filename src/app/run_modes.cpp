@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <set>
@@ -10,9 +12,11 @@
 
 #include "app/autopilot_run.h"
 #include "app/console.h"
-#include "platform/backend/desktop/desktop_loop.h"
 #include "platform/core/scene_file.h"
 #include "platform/render/render_system.h"
+#if BINRUN_DESKTOP
+#include "platform/backend/desktop/desktop_loop.h"
+#endif
 
 namespace binrun {
 
@@ -93,6 +97,7 @@ int runConsole(GameApp& app, const RunOptions& o) {
     return o.strict && failed > 0 ? 1 : 0;
 }
 
+#if BINRUN_DESKTOP
 // Seconds since this process started (from the kernel's record of its start), for start-up timing.
 double secondsSinceProcessStart() {
     std::ifstream stat("/proc/self/stat"), uptime("/proc/uptime");
@@ -128,6 +133,13 @@ int runWindow(GameApp& app, const RunOptions& o) {
     d.fullscreenKey = ds.fullscreenKey;
     d.debugViewKey = ds.debugViewKey;
     d.screenshotKey = ds.screenshotKey;
+    d.onBackground = [&app](bool background, const std::string& why) {
+        if (background)
+            app.enterBackground(why);
+        else
+            app.enterForeground(why);
+    };
+    d.onLowMemory = [&app] { app.lowMemory(); };
     DesktopLoopOpen opened = DesktopLoop::open(app.engine(), d);
     if (!opened.loop) {
         std::cerr << "cannot open the game window: " << opened.error
@@ -170,9 +182,74 @@ int runWindow(GameApp& app, const RunOptions& o) {
     return status;
 }
 
+#endif
+
+// Whether a window could be shown: a display to open it on, or a video driver the user chose
+// (SDL_VIDEODRIVER=offscreen draws with none).
+bool displayAvailable() {
+#if BINRUN_DESKTOP
+    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(name); v && *v) return true;
+#endif
+    return false;
+}
+
+// One line, redrawn in place on a terminal: how far the run's clock has gone, in game time.
+std::string progressLine(const AutopilotRunProgress& p) {
+    const double total = p.gameSeconds + std::max(0.0, p.countdownLeft);
+    const int width = 30;
+    const int done = total > 0 ? std::clamp(int(width * p.gameSeconds / total + 0.5), 0, width) : 0;
+    char tail[96];
+    std::snprintf(tail, sizeof tail, "] %4.0f s of game time, %3.0f s left, %d loads", p.gameSeconds,
+                  std::max(0.0, p.countdownLeft), p.loads);
+    return "[" + std::string(size_t(done), '#') + std::string(size_t(width - done), '-') + tail;
+}
+
+// With no window to show, the game says so, plays the autopilot's run of level 1 headless with a
+// progress line in game time, prints its result, and tells how to play in a window.
+int playWithoutDisplay(RunOptions& o, const std::string& why) {
+    std::cout << why << ": playing the autopilot's run of level " << o.level << " headless instead"
+              << std::endl;
+    o.app.headless = true;
+    o.app.logToStderr = false;  // the game's log lines would break the progress line: binrun.log has them
+    GameApp app(o.app);
+    AutopilotRunOptions a;
+    a.level = o.level;  // 1 unless --level says otherwise
+    a.seed = o.seed ? static_cast<uint64_t>(*o.seed) : 1;
+    const bool terminal = isatty(STDOUT_FILENO);
+    double shown = -1;
+    a.progress = [&](const AutopilotRunProgress& p) {
+        if (!terminal || p.gameSeconds - shown < 1.0) return;  // redrawn once a game second
+        shown = p.gameSeconds;
+        std::cout << "\r" << progressLine(p) << std::flush;
+    };
+    const json r = playAutopilotRun(app, a, 0);
+    if (terminal) std::cout << "\r" << std::string(80, ' ') << "\r";
+    if (r.contains("error")) {
+        std::cout << "the run could not be played: " << r["error"].get<std::string>() << "\n";
+        return 1;
+    }
+    std::cout << "result: " << r["loads"] << " loads collected in " << r["gameSeconds"]
+              << " s of game time (best " << r["bestScore"] << "), cash " << r["cashBefore"] << " -> "
+              << r["cashAfter"] << "\n";
+#if BINRUN_DESKTOP
+    std::cout << "to play in a window, run ./play where a display is (on this machine: xvfb-run ./play, or "
+                 "ssh -X into it)\n";
+#else
+    std::cout << "to play in a window, build with -DBINRUN_DESKTOP=ON (the default) and run ./play where a "
+                 "display is\n";
+#endif
+    app.close();
+    return 0;
+}
+
 }  // namespace
 
 int runGame(RunOptions& o) {
+    const bool wantsWindow = !o.headless && o.execFile.empty() && !o.checkScenes;
+    if (wantsWindow && o.screenshot.empty() && !displayAvailable())
+        return playWithoutDisplay(o, BINRUN_DESKTOP ? "no display to open the game's window on"
+                                                    : "this build has no window (BINRUN_DESKTOP=OFF)");
     o.app.headless = o.headless || !o.execFile.empty() || o.checkScenes;
     GameApp app(o.app);
     if (o.checkScenes) {
@@ -188,7 +265,14 @@ int runGame(RunOptions& o) {
         a.seed = o.seed ? static_cast<uint64_t>(*o.seed) : 1;
         return runAutopilot(app, a, std::cout);
     }
+#if BINRUN_DESKTOP
     if (!o.headless) return runWindow(app, o);
+#else
+    if (!o.headless) {
+        std::cerr << "this build has no window (BINRUN_DESKTOP=OFF): --headless runs the game without one\n";
+        return 2;
+    }
+#endif
     if (!o.screenshot.empty()) {
         std::cerr << "--screenshot needs the window: leave out --headless (SDL_VIDEODRIVER=offscreen runs it "
                      "with no display)\n";

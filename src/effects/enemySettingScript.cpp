@@ -14,7 +14,7 @@ void enemySettingScript::Start1() {
     binrun::GameObject* mask = mask_placement::getAMask();
     if (!mask) return;
     mask->setParent(head);
-    mask->localPosition = {0, 0, 0};
+    mask->setLocalPosition({0, 0, 0});
     mask->setLocalEulerAngles({0, 0, 0});
 }
 

@@ -5,7 +5,7 @@
 using namespace binrun;
 
 void scaleEffect::onStart() {
-    origScale = gameObject().localScale;
+    origScale = gameObject().localScale();
     sclV = origScale + origScale / 11.0f;
     TweenRequest pulse;
     pulse.target = sclV;
@@ -33,7 +33,7 @@ void scaleEffect::pauseStop() {
     if (!play || pauseB) return;
     Tweener::pause(gameObject());
     pauseB = true;
-    gameObject().localScale = origScale;
+    gameObject().setLocalScale(origScale);
 }
 
 void scaleEffect::reflect(Reflect<scaleEffect>& r) {

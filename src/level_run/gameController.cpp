@@ -2,6 +2,7 @@
 
 #include "level_run/gameUIController.h"
 #include "level_run/run_score.h"
+#include "level_run/run_time_scale.h"
 #include "level_run/timeController.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/core/engine.h"
@@ -161,7 +162,7 @@ void gameController::LevelPassed_openWorld() {
 
 void gameController::finishPass() {
     GamePlayOver = true;
-    engine().setTimeScale(0.001f);
+    engine().setTimeScale(run_time_scale::kEnded);
     gameUIController& hud = *gameUIController::instance;
     hud.hideShowPanels(hud.orderPass);
     hud.hideControls();
@@ -200,7 +201,7 @@ void gameController::LevelFailed(failiures condition) {
         case failiures::crashFail:
             break;
     }
-    engine().setTimeScale(0.001f);
+    engine().setTimeScale(run_time_scale::kEnded);
 }
 
 void gameController::LevelFailed() {
@@ -225,7 +226,7 @@ void gameController::LevelFailed_openWorld() {
     pressOnlyOneTime = true;
     playAtMainCamera(soundsList.at(0));  // the music keeps playing
     GamePlayOver = true;
-    engine().setTimeScale(0.001f);
+    engine().setTimeScale(run_time_scale::kEnded);
     commonGamePlayOver();
 }
 
@@ -245,7 +246,7 @@ void gameController::resumeFromVideo() {
     ui_controller->showControls();
     timeController::instance->startTimerLevel(30);
     GamePlayOver = false;
-    engine().setTimeScale(1);
+    engine().setTimeScale(run_time_scale::kPlaying);
 }
 
 void gameController::resumeGameAfterMission() {

@@ -5,6 +5,7 @@
 #include "level_run/feedback_bar.h"
 #include "level_run/gameController.h"
 #include "level_run/run_score.h"
+#include "level_run/run_time_scale.h"
 #include "level_run/timeController.h"
 #include "platform/core/engine.h"
 #include "progress/playerPrefz.h"
@@ -37,14 +38,14 @@ void gameUIController::onAwake() {
         engine().destroy(&gameObject());  // the first HUD stays; this one still finishes
     }
     if (!startFromObjective) {
-        engine().setTimeScale(1);
+        engine().setTimeScale(run_time_scale::kPlaying);
         objectivePanel->setActive(false);
         showControls();
         return;
     }
     // Stored level 100 with the cutscene not yet seen: the authored cutscene brings the objective.
     if (statics_::startCutscene1 || playerPrefz::getCurrentLevel(1) != 100) {
-        engine().setTimeScale(0.00001f);
+        engine().setTimeScale(run_time_scale::kObjective);
         objectivePanel->setActive(true);
         hideControls();
     }
@@ -86,7 +87,7 @@ void gameUIController::pauseCallback(bool paused) {
 
 void gameUIController::OK_gameplayStart() {
     objectivePanel->setActive(false);
-    engine().setTimeScale(1);
+    engine().setTimeScale(run_time_scale::kPlaying);
     resumeButton();
     statics_::GAMEPLAY_STARTED = true;
 }
@@ -95,7 +96,7 @@ void gameUIController::showObjectiveQues() {
     if (gameController::GamePlayOver) return;
     objectivePanel->setActive(true);
     pauseCallback(true);
-    engine().setTimeScale(0.001f);
+    engine().setTimeScale(run_time_scale::kEnded);
     hideShowPanels(orderPause);
     hideControls();
 }
@@ -103,7 +104,7 @@ void gameUIController::showObjectiveQues() {
 void gameUIController::pauseButton() {
     if (!gameController::GamePlayOver) {
         pauseCallback(true);
-        engine().setTimeScale(0.0001f);
+        engine().setTimeScale(run_time_scale::kPaused);
         hideShowPanels(orderPause);
         hideControls();
         hideShowThingsPauseMenu(true);
@@ -111,8 +112,13 @@ void gameUIController::pauseButton() {
     level_run::setFeedbackBarShown(false);
 }
 
+void gameUIController::OnApplicationPause(bool paused) {
+    // In play the time scale is 1; the objective, pause and result panels have theirs.
+    if (paused && engine().time().timeScale == 1.0f && !gameController::GamePlayOver) pauseButton();
+}
+
 void gameUIController::resumeButton() {
-    engine().setTimeScale(1);
+    engine().setTimeScale(run_time_scale::kPlaying);
     hideShowThingsPauseMenu(false);
     showControls();
     hideShowPanels(100);
@@ -222,7 +228,7 @@ void gameUIController::BannerShow() {}
 // ---- open-world missions ------------------------------------------------------------------
 
 void gameUIController::openWorld_missionComplete() {
-    engine().setTimeScale(1);
+    engine().setTimeScale(run_time_scale::kPlaying);
     hideShowPanels(10);
     showControls();
     resumeButton();
@@ -230,7 +236,7 @@ void gameUIController::openWorld_missionComplete() {
 }
 
 void gameUIController::openWorld_missionFailed() {
-    engine().setTimeScale(1);
+    engine().setTimeScale(run_time_scale::kPlaying);
     hideShowPanels(10);
     showControls();
     resumeButton();
@@ -240,7 +246,7 @@ void gameUIController::openWorld_missionFailed() {
 // ---- starting cutscene --------------------------------------------------------------------
 
 void gameUIController::startingCutsceneOn() {
-    engine().setTimeScale(1);
+    engine().setTimeScale(run_time_scale::kPlaying);
     sCutscene1->setActive(true);
     beforeCutsceneOverwrite.invoke();
 }
@@ -249,7 +255,7 @@ void gameUIController::startingCutsceneClose() {
     sCutscene1->setActive(false);
     afterCutsceneOverwrite.invoke();
     statics_::startCutscene1 = true;  // offered once per run of the application
-    engine().setTimeScale(0.00001f);
+    engine().setTimeScale(run_time_scale::kObjective);
     objectivePanel->setActive(true);
     hideControls();
 }
@@ -297,6 +303,7 @@ void gameUIController::reflect(binrun::Reflect<gameUIController>& r) {
     r.op("OK_gameplayStart", &U::OK_gameplayStart);
     r.op("showObjectiveQues", &U::showObjectiveQues);
     r.op("pauseButton", &U::pauseButton);
+    r.op("OnApplicationPause", &U::OnApplicationPause);
     r.op("resumeButton", &U::resumeButton);
     r.op("restartButton", &U::restartButton);
     r.op("mainMenuButton", &U::mainMenuButton);

@@ -4,9 +4,9 @@
 // hides them all), opens the level on the objective panel, and runs the pause, resume, restart,
 // main-menu and next-level buttons, the result texts and a few control toggles.
 //
-// Game time scale set here: 1 playing, 0.001 objective re-shown during play, 0.0001 paused,
-// 0.00001 objective at level start and after the cutscene. Runs that end are frozen at 0.001 by the
-// level controller.
+// Game time scales set here (run_time_scale.h): kPlaying, kEnded while the objective is re-shown
+// during play, kPaused, kObjective at level start and after the cutscene. Runs that end are frozen
+// at kEnded by the level controller.
 //
 // One per scene: the first HUD becomes `instance`; a later one destroys its own object but still
 // runs the rest of its creation. The pause callback is called only when a level controller exists;
@@ -82,6 +82,9 @@ class gameUIController : public binrun::Component {
     void showObjectiveQues();
     void pauseButton();
     void resumeButton();
+    // The game goes to the background (true) or comes back (false): a run in play pauses as with the
+    // pause button, and stays paused on coming back until the player resumes it.
+    void OnApplicationPause(bool paused);
 
     // Scene buttons (they leave the time scale to the next scene's HUD).
     void restartButton();

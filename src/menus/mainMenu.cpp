@@ -1,5 +1,6 @@
 #include "menus/mainMenu.h"
 
+#include "level_run/run_time_scale.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/core/engine.h"
 #include "progress/statics_.h"
@@ -8,7 +9,7 @@ using namespace binrun;
 
 void mainMenu::onStart() {
     // A finished run leaves game time nearly frozen; the menu runs at normal speed.
-    engine().setTimeScale(1);
+    engine().setTimeScale(run_time_scale::kPlaying);
     loadingPanel->setActive(false);
     refreshSounds();
 }

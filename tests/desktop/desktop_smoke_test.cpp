@@ -107,11 +107,11 @@ shoot() { n=$(shots); xdotool windowfocus --sync "$W" key F12; for i in $(seq 50
 "$B" --data-dir "$D" > "$D/out.txt" 2>&1 & pid=$!
 waitfor "scene 1 first drawn" || { kill $pid; exit 2; }
 W=$(xdotool search --sync --name "^Bin Run$" | head -1)
-xdotool mousemove --window "$W" 940 272 click 1
+xdotool mousemove --window "$W" 890 272 click 1
 waitfor "scene 2 first drawn" || { kill $pid; exit 3; }
 sleep 0.3; shoot levels.txt
 xdotool mousemove --window "$W" 640 300 click 1; sleep 0.3
-xdotool mousemove --window "$W" 340 250 click 1; sleep 0.5
+xdotool mousemove --window "$W" 340 200 click 1; sleep 0.5
 shoot shop.txt
 kill -TERM $pid; wait $pid; echo "exit $?" > "$D/exit.txt"
 )SH";

@@ -78,7 +78,7 @@ TEST(EnemyMaskTest, MaskGoesOnTheHeadBoneAtItsOrigin) {
     ASSERT_EQ(head->childCount(), 1u);
     GameObject* mask = head->child(0);
     EXPECT_TRUE(mask->name.rfind("Mask", 0) == 0) << mask->name;
-    EXPECT_EQ(mask->localPosition, glm::vec3(0));
+    EXPECT_EQ(mask->localPosition(), glm::vec3(0));
     EXPECT_LT(glm::distance(mask->position(), head->position()), 1e-5f);
     EXPECT_LT(glm::length(mask->localEulerAngles()), 1e-3f);
     EXPECT_EQ(w.engine->findByPath("/Masks")->childCount(), 3u) << "the templates stay in the pool";

@@ -75,9 +75,9 @@ TEST(ScaleEffect, PulsesBetweenTheStartSizeAndTwelveElevenths) {
     float low = 10, high = 0;
     for (int i = 0; i < 180; ++i) {  // three seconds: four full pulses
         w.frames(1);
-        low = std::min(low, count.localScale.x);
-        high = std::max(high, count.localScale.x);
-        EXPECT_EQ(count.localScale.x, count.localScale.z);
+        low = std::min(low, count.localScale().x);
+        high = std::max(high, count.localScale().x);
+        EXPECT_EQ(count.localScale().x, count.localScale().z);
     }
     EXPECT_NEAR(low, 2.0f, 0.01f);
     EXPECT_NEAR(high, 2.1818f, 0.01f);
@@ -88,11 +88,11 @@ TEST(ScaleEffect, EachHalfTakesItsTime) {
     w.load(R"({"name": "Count", "scale": [2, 2, 2], "components": [{"type": "scaleEffect", "time": 0.5}]})");
     GameObject& count = w.object("/Count");
     w.run(0.5);
-    EXPECT_NEAR(count.localScale.y, 2.1818f, 0.01f);
+    EXPECT_NEAR(count.localScale().y, 2.1818f, 0.01f);
     w.run(0.5);
-    EXPECT_NEAR(count.localScale.y, 2.0f, 0.01f);
+    EXPECT_NEAR(count.localScale().y, 2.0f, 0.01f);
     w.run(0.25);
-    EXPECT_NEAR(count.localScale.y, 2.0909f, 0.01f);
+    EXPECT_NEAR(count.localScale().y, 2.0909f, 0.01f);
 }
 
 TEST(ScaleEffect, PauseRules) {
@@ -114,24 +114,24 @@ TEST(ScaleEffect, PauseRules) {
     EXPECT_FALSE(pulse.paused());
     pulse.pause();
     pulse.pause();
-    const glm::vec3 held = count.localScale;
+    const glm::vec3 held = count.localScale();
     w.run(0.5);
-    EXPECT_EQ(count.localScale, held);
+    EXPECT_EQ(count.localScale(), held);
     pulse.resume();
     EXPECT_FALSE(pulse.paused());
     w.run(0.1);
-    EXPECT_NE(count.localScale, held);
+    EXPECT_NE(count.localScale(), held);
 
     // pauseStop puts the size back; while paused it does nothing (the size is not reset).
     pulse.pauseStop();
     EXPECT_TRUE(pulse.paused());
-    EXPECT_EQ(count.localScale, glm::vec3(2));
-    count.localScale = glm::vec3(3);
+    EXPECT_EQ(count.localScale(), glm::vec3(2));
+    count.setLocalScale(glm::vec3(3));
     pulse.pauseStop();
-    EXPECT_EQ(count.localScale, glm::vec3(3));
+    EXPECT_EQ(count.localScale(), glm::vec3(3));
     pulse.resume();
     w.run(0.05);
-    EXPECT_LT(count.localScale.x, 2.19f) << "the paused tween goes on from where it was";
+    EXPECT_LT(count.localScale().x, 2.19f) << "the paused tween goes on from where it was";
 }
 
 TEST(GlimoGeneric, RotatePingPongTurnsHalfRoundAndBack) {
@@ -170,7 +170,7 @@ TEST(GlimoGeneric, ScaleModeAndDefaults) {
     EXPECT_EQ(g.easeT, EaseType::easeInQuad);
     EXPECT_EQ(g.loopT, LoopType::none);
     w.frames(2);
-    EXPECT_EQ(w.object("/Box").localScale, glm::vec3(0)) << "no duration: at once";
+    EXPECT_EQ(w.object("/Box").localScale(), glm::vec3(0)) << "no duration: at once";
 }
 
 TEST(GlimoGeneric, ABadModeOrCurveNamesTheField) {

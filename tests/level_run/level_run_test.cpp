@@ -13,6 +13,7 @@
 #include "level_run/gameController.h"
 #include "level_run/gameUIController.h"
 #include "level_run/level_run_types.h"
+#include "level_run/run_time_scale.h"
 #include "level_run/timeController.h"
 #include "platform/audio/audio_host.h"
 #include "platform/audio/audio_listener.h"
@@ -166,7 +167,7 @@ TEST(LevelRunCreation, ReadsTheStoredLevelFromTheTable) {
                   c.logsMissingEntry ? 1 : 0);
         // The level opens on the objective panel with the controls hidden.
         EXPECT_TRUE(run.shown("/Canvas/ObjectivePanel"));
-        EXPECT_FLOAT_EQ(run.timeScale(), 0.00001f);
+        EXPECT_FLOAT_EQ(run.timeScale(), run_time_scale::kObjective);
         EXPECT_FALSE(run.controlsShown());
         EXPECT_EQ(run.shownPanel(), kNoPanel);
     }
@@ -231,7 +232,7 @@ TEST(LevelRunPass, UnlocksPaysAndShowsThePassPanel) {
 
         EXPECT_EQ(run.shownPanel(), 1);
         EXPECT_FALSE(run.controlsShown());
-        EXPECT_FLOAT_EQ(run.timeScale(), 0.001f);
+        EXPECT_FLOAT_EQ(run.timeScale(), run_time_scale::kEnded);
         EXPECT_TRUE(gameController::GamePlayOver);
         EXPECT_EQ(playerPrefz::getOpenLevels(), c.openAfter);
         EXPECT_EQ(playerPrefz::getCash(), 100 + c.reward);
@@ -280,7 +281,7 @@ TEST(LevelRunFail, EachConditionShowsItsPanel) {
         EXPECT_EQ(run.shownPanel(), c.panel);
         EXPECT_EQ(run.controlsShown(), c.panel == kNoPanel);
         EXPECT_EQ(run.text("/Canvas/Panels/Fail/TextFailedMessage"), c.message);
-        EXPECT_FLOAT_EQ(run.timeScale(), 0.001f);
+        EXPECT_FLOAT_EQ(run.timeScale(), run_time_scale::kEnded);
         EXPECT_TRUE(gameController::GamePlayOver);
         EXPECT_EQ(run.logged("failed"), 1);
         EXPECT_EQ(run.probe->heard, 1);
@@ -335,7 +336,7 @@ TEST(LevelRunTimeOut, CountdownFrom180ExpiresOnTheStepBelowATenth) {
     // Without the garbage run the time-out counts a score of 0.
     EXPECT_EQ(run.shownPanel(), 2);
     EXPECT_FALSE(run.controlsShown());
-    EXPECT_FLOAT_EQ(run.timeScale(), 0.001f);
+    EXPECT_FLOAT_EQ(run.timeScale(), run_time_scale::kEnded);
     EXPECT_EQ(run.text("/Canvas/Panels/Fail/Collected"), "Garbage Collected : 0");
     EXPECT_EQ(run.text("/Canvas/Panels/Fail/Best"), "Best Score : 0");
     EXPECT_EQ(playerPrefz::getSession(1), 1);
@@ -443,7 +444,7 @@ TEST(LevelRunHud, ObjectiveAndPauseSetTheirTimeScales) {
     EXPECT_EQ(feedback->calls.back(), true);
 
     ASSERT_TRUE(run.click("/Canvas/Controls/Pause"));
-    EXPECT_FLOAT_EQ(run.timeScale(), 0.0001f);
+    EXPECT_FLOAT_EQ(run.timeScale(), run_time_scale::kPaused);
     EXPECT_EQ(run.shownPanel(), 0);
     EXPECT_TRUE(run.shown("/Canvas/PauseMenu"));
     EXPECT_FALSE(run.controlsShown());
@@ -457,7 +458,7 @@ TEST(LevelRunHud, ObjectiveAndPauseSetTheirTimeScales) {
     EXPECT_EQ(feedback->calls.back(), true);
 
     ASSERT_TRUE(run.click("/Canvas/Controls/Objective"));
-    EXPECT_FLOAT_EQ(run.timeScale(), 0.001f);
+    EXPECT_FLOAT_EQ(run.timeScale(), run_time_scale::kEnded);
     EXPECT_TRUE(run.shown("/Canvas/ObjectivePanel"));
     EXPECT_EQ(run.shownPanel(), 0);
     EXPECT_FALSE(run.controlsShown());
@@ -474,7 +475,7 @@ TEST(LevelRunHud, ObjectiveAndPauseSetTheirTimeScales) {
     EXPECT_TRUE(run.controlsShown());
     EXPECT_FALSE(run.shown("/Canvas/PauseMenu"));
     EXPECT_FALSE(run.shown("/Canvas/ObjectivePanel"));
-    EXPECT_FLOAT_EQ(run.timeScale(), 0.001f);
+    EXPECT_FLOAT_EQ(run.timeScale(), run_time_scale::kEnded);
     EXPECT_EQ(pauses.size(), 5u);  // only the resume of OK came
     EXPECT_EQ(feedback->calls, std::vector<bool>{false});
 }
@@ -502,7 +503,7 @@ TEST(LevelRunHud, RestartAndMainMenuLoadTheirScenes) {
     ASSERT_TRUE(run.click("/Canvas/Panels/Pause/MainMenu"));
     EXPECT_EQ(run.world.engine->scenes().requested(), 1);
     EXPECT_EQ(playerPrefz::getCurrentLevel(1), 2);
-    EXPECT_FLOAT_EQ(run.timeScale(), 0.001f);  // left to the next scene
+    EXPECT_FLOAT_EQ(run.timeScale(), run_time_scale::kEnded);  // left to the next scene
 }
 
 TEST(LevelRunHud, AutoFireSwapsTheFireControlAndSprite) {

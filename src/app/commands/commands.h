@@ -8,6 +8,7 @@
 //   ui         press text ui tap pointer screen layout safearea audio
 //   render     screenshot debugview camera
 //   autopilot  autopilot
+//   lifecycle  lifecycle
 
 namespace binrun {
 
@@ -18,6 +19,7 @@ void addInputCommands(Console& console);
 void addUiCommands(Console& console);
 void addRenderCommands(Console& console);
 void addAutopilotCommands(Console& console);
+void addLifecycleCommands(Console& console);
 
 void addConsoleCommands(Console& console);
 

@@ -8,6 +8,7 @@ void addConsoleCommands(Console& console) {
     addAutopilotCommands(console);
     addInputCommands(console);
     addRenderCommands(console);
+    addLifecycleCommands(console);
 }
 
 }  // namespace binrun

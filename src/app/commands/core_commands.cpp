@@ -76,25 +76,25 @@ ConsoleResult frames(Console& console, const ConsoleArgs& a) {
     return {engineOf(console).time().frameCount, ""};
 }
 
-ConsoleResult seconds(Console& console, const ConsoleArgs& a) {
+// Runs frames until `clock` (game time, or the unscaled clock) has gone S seconds on. A guard against
+// a near-frozen clock: at most 10 million frames.
+ConsoleResult advance(Console& console, const ConsoleArgs& a, const char* usage,
+                      const double GameTime::*clock) {
     double s;
-    if (a.words.size() != 1 || !parseNumber(a.words[0], s) || s < 0)
-        return ConsoleResult::fail("usage: seconds S");
+    if (a.words.size() != 1 || !parseNumber(a.words[0], s) || s < 0) return ConsoleResult::fail(usage);
     GameApp& app = console.app();
-    const double end = app.engine().time().time + s;
-    // A guard against a near-frozen clock: at most 10 million frames.
-    for (long i = 0; app.engine().time().time < end - 1e-9 && i < 10'000'000; ++i) app.frame();
-    return {app.engine().time().time, ""};
+    const GameTime& time = app.engine().time();
+    const double end = time.*clock + s;
+    for (long i = 0; time.*clock < end - 1e-9 && i < 10'000'000; ++i) app.frame();
+    return {time.*clock, ""};
+}
+
+ConsoleResult seconds(Console& console, const ConsoleArgs& a) {
+    return advance(console, a, "usage: seconds S", &GameTime::time);
 }
 
 ConsoleResult realtime(Console& console, const ConsoleArgs& a) {
-    double s;
-    if (a.words.size() != 1 || !parseNumber(a.words[0], s) || s < 0)
-        return ConsoleResult::fail("usage: realtime S");
-    GameApp& app = console.app();
-    const double end = app.engine().time().unscaledTime + s;
-    while (app.engine().time().unscaledTime < end - 1e-9) app.frame();
-    return {app.engine().time().unscaledTime, ""};
+    return advance(console, a, "usage: realtime S", &GameTime::unscaledTime);
 }
 
 ConsoleResult call(Console& console, const ConsoleArgs& a) {
@@ -211,14 +211,12 @@ ConsoleResult log(Console& console, const ConsoleArgs& a) {
 }
 
 ConsoleResult key(Console& console, const ConsoleArgs& a) {
-    if (a.words.size() != 2 || (a.words[1] != "down" && a.words[1] != "up"))
+    bool down;
+    if (a.words.size() != 2 || !parseDownUp(a.words[1], down))
         return ConsoleResult::fail("usage: key NAME down|up");
     Input& input = engineOf(console).input();
-    if (a.words[1] == "down")
-        input.press(a.words[0]);
-    else
-        input.release(a.words[0]);
-    return {a.words[1] == "down", ""};
+    down ? input.press(a.words[0]) : input.release(a.words[0]);
+    return {down, ""};
 }
 
 ConsoleResult seed(Console& console, const ConsoleArgs& a) {

@@ -30,16 +30,14 @@ ConsoleResult axis(Console& console, const ConsoleArgs& a) {
 }
 
 ConsoleResult pad(Console& console, const ConsoleArgs& a) {
-    if (a.words.size() != 2 || (a.words[1] != "down" && a.words[1] != "up"))
+    bool down;
+    if (a.words.size() != 2 || !parseDownUp(a.words[1], down))
         return ConsoleResult::fail("usage: pad BUTTON down|up");
     if (!Input::isGamepadButton(a.words[0]))
         return ConsoleResult::fail("\"" + a.words[0] + "\" is not a gamepad button");
     Input& input = console.app().engine().input();
-    if (a.words[1] == "down")
-        input.pressButton(a.words[0]);
-    else
-        input.releaseButton(a.words[0]);
-    return {a.words[1] == "down", ""};
+    down ? input.pressButton(a.words[0]) : input.releaseButton(a.words[0]);
+    return {down, ""};
 }
 
 ConsoleResult touch(Console& console, const ConsoleArgs& a) {
@@ -76,12 +74,13 @@ ConsoleResult bind(Console& console, const ConsoleArgs& a) {
 }
 
 ConsoleResult hold(Console& console, const ConsoleArgs& a) {
-    if (a.words.size() != 2 || (a.words[1] != "down" && a.words[1] != "up"))
+    bool down;
+    if (a.words.size() != 2 || !parseDownUp(a.words[1], down))
         return ConsoleResult::fail("usage: hold CONTROL down|up");
     int found = 0;
     for (OnScreenControl* c : console.app().engine().findObjectsOfType<OnScreenControl>())
         if (c->control == a.words[0]) {
-            c->setHeld(a.words[1] == "down");
+            c->setHeld(down);
             ++found;
         }
     if (!found) return ConsoleResult::fail("no on-screen control \"" + a.words[0] + "\" is shown");
@@ -95,7 +94,7 @@ ConsoleResult physics(Console& console, const ConsoleArgs&) {
     return {json{{"bodies", s.bodies},
                  {"staticObjects", s.staticObjects},
                  {"movingObjects", s.movingObjects},
-                 {"watched", s.watched},
+                 {"movedLastStep", s.movedLastStep},
                  {"steps", s.steps},
                  {"reportsDelivered", s.reportsDelivered}},
             ""};

@@ -7,15 +7,19 @@
 #include "app/commands/commands.h"
 #include "app/console.h"
 #include "app/game_app.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_system.h"
+#if BINRUN_DESKTOP
 #include "platform/backend/desktop/frame_drawer.h"
 #include "platform/backend/desktop/window.h"
-#include "platform/render/camera.h"
 #include "platform/render/png_file.h"
-#include "platform/render/render_system.h"
 #include "platform/ui/ui_system.h"
+#endif
 
 namespace binrun {
 namespace {
+
+#if BINRUN_DESKTOP
 
 // A hidden offscreen window and its drawer, made on the first screenshot and kept for the next ones.
 struct OffscreenCanvas {
@@ -77,6 +81,7 @@ ConsoleResult screenshot(Console& console, OffscreenCanvas& canvas, const Consol
     if (std::string err = writePng(path, shot); !err.empty()) return ConsoleResult::fail(err);
     return {json{{"file", path}, {"width", size.width}, {"height", size.height}}, ""};
 }
+#endif
 
 ConsoleResult debugview(Console& console, const ConsoleArgs& a) {
     RenderSystem& r = RenderSystem::of(console.app().engine());
@@ -112,9 +117,17 @@ ConsoleResult camera(Console& console, const ConsoleArgs& a) {
 // offscreen (SDL's offscreen driver), 1280 x 720 by default. The canvas is kept for the next one.
 // camera: a "DebugCamera" tagged "MainCamera" is made when the scene has no main camera.
 void addRenderCommands(Console& c) {
+#if BINRUN_DESKTOP
     auto canvas = std::make_shared<OffscreenCanvas>();
     c.add("screenshot", "screenshot FILE.png [W H]   draw the game now and save the picture",
           Console::Handler([&c, canvas](const ConsoleArgs& a) { return screenshot(c, *canvas, a); }));
+#else
+    c.add("screenshot", "screenshot FILE.png [W H]   (this headless-only build cannot draw)",
+          Console::Handler([](const ConsoleArgs&) {
+              return ConsoleResult::fail(
+                  "screenshot: this build has no renderer (built with BINRUN_DESKTOP=OFF)");
+          }));
+#endif
     c.add("debugview", "debugview [on|off]          read or switch the debug view (lines, gizmos)",
           debugview);
     c.add("camera", "camera X Y Z TX TY TZ       put the main camera at X Y Z looking at TX TY TZ", camera);

@@ -203,7 +203,11 @@ ConsoleResult audio(Console& console, const ConsoleArgs& a) {
             for (const std::string& p : m->parameterNames()) params[p] = *m->getFloat(p);
         mixers[name] = params;
     }
-    return {{{"listenerVolume", AudioListener::volume()}, {"playing", playing}, {"mixers", mixers}}, ""};
+    return {{{"listenerVolume", AudioListener::volume()},
+             {"suspended", host->audio().suspended()},  // the game is in the background
+             {"playing", playing},
+             {"mixers", mixers}},
+            ""};
 }
 
 }  // namespace

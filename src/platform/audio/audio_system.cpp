@@ -268,7 +268,9 @@ void AudioSystem::update(double dtSeconds) {
         std::erase_if(s.oneShots, [&](Voice& v) { return !advance(v, seconds, false); });
     }
     std::erase_if(pointVoices_, [&](PointVoice& p) { return !advance(p.voice, dt, false); });
-    backend_->render(listener_, backendVoices());
+    AudioListenerState heard = listener_;
+    if (suspended_) heard.volume = 0;
+    backend_->render(heard, backendVoices());
 }
 
 float AudioSystem::voiceGain(const std::optional<AudioMixerGroupRef>& group, float volume, bool spatial,
@@ -332,7 +334,7 @@ std::vector<AudioVoiceInfo> AudioSystem::snapshot() const {
         i.position = v.position;
         i.pitch = v.pitch;
         i.time = v.offsetSeconds;
-        i.gain = listener_.volume * v.gain;
+        i.gain = (suspended_ ? 0.0f : listener_.volume) * v.gain;
         if (!v.paused) out.push_back(std::move(i));
     };
     for (uint32_t index = 0; index < sources_.size(); ++index) {

@@ -81,6 +81,10 @@ class AudioSystem {
     // The listener: volume is clamped to 0..1; 0 silences every sound, one-shots included.
     void setListenerVolume(float volume);
     float listenerVolume() const { return listener_.volume; }
+    // While the game is in the background nothing is heard, whatever the listener's volume; the
+    // voices go on and are heard again on coming back.
+    void setSuspended(bool suspended) { suspended_ = suspended; }
+    bool suspended() const { return suspended_; }
     void setListenerPose(glm::vec3 position, glm::vec3 forward = {0, 0, -1}, glm::vec3 up = {0, 1, 0});
     const AudioListenerState& listener() const { return listener_; }
 
@@ -156,6 +160,7 @@ class AudioSystem {
 
     std::unique_ptr<AudioBackend> backend_;
     AudioListenerState listener_;
+    bool suspended_ = false;
     std::vector<AudioClip> clips_;
     std::vector<std::unique_ptr<AudioMixer>> mixers_;
     std::vector<Source> sources_;

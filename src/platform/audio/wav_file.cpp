@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/game_files.h"
+
 namespace binrun {
 
 namespace {
@@ -91,10 +93,9 @@ AudioClipResult decodeWav(std::span<const uint8_t> bytes, const std::string& sou
 }
 
 AudioClipResult loadWav(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(path.string(), "cannot be opened");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return fail(path.string(), "cannot be read");
+    const FileRead file = GameFiles::read(path.string());
+    if (!file.ok()) return fail(path.string(), "cannot be opened");
+    const std::vector<uint8_t> bytes(file.bytes.begin(), file.bytes.end());
     return decodeWav(bytes, path.string());
 }
 

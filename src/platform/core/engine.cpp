@@ -48,6 +48,33 @@ void Engine::setTimeScale(float scale) {
     time_.timeScale = scale;
 }
 
+// ---- move watchers ------------------------------------------------------------------------
+
+int Engine::addMoveWatcher() {
+    assert(moved_.size() < kMaxMoveWatchers && "one move watcher per system is plenty");
+    moved_.emplace_back();
+    return static_cast<int>(moved_.size()) - 1;
+}
+
+void Engine::objectMoved(GameObject& o) {
+    for (std::size_t w = 0; w < moved_.size(); ++w) {
+        const std::uint32_t bit = 1u << w;
+        if (o.listedFor_ & bit) continue;
+        o.listedFor_ |= bit;
+        moved_[w].push_back(ObjectRef(&o));
+    }
+}
+
+void Engine::takeMoved(int watcher, std::vector<GameObject*>& out) {
+    const std::uint32_t bit = 1u << watcher;
+    for (const ObjectRef& ref : moved_[static_cast<std::size_t>(watcher)])
+        if (GameObject* o = ref.get()) {
+            o->listedFor_ &= ~bit;
+            out.push_back(o);
+        }
+    moved_[static_cast<std::size_t>(watcher)].clear();
+}
+
 // ---- objects ------------------------------------------------------------------------------
 
 GameObject* Engine::createDetached(const std::string& name) {
@@ -110,9 +137,9 @@ GameObject* Engine::instantiate(const GameObject& original, GameObject* parent) 
         o->tag = src.tag;
         o->layer = src.layer;
         o->activeSelf_ = src.activeSelf_;
-        o->localPosition = src.localPosition;
-        o->localRotation = src.localRotation;
-        o->localScale = src.localScale;
+        o->localPosition_ = src.localPosition_;
+        o->localRotation_ = src.localRotation_;
+        o->localScale_ = src.localScale_;
         for (const auto& c : src.components_) {
             if (c->destroyed_ || !c->type_ || !c->type_->clone) continue;
             std::unique_ptr<Component> clone = c->type_->clone(*c);
@@ -503,8 +530,10 @@ void Engine::replaceScene(std::vector<GameObject*> newRoots) {
 
 Engine::CallResult Engine::call(Component& target, const std::string& operation, const json& argument) {
     CallResult r;
+    using Error = CallResult::Error;
     if (!target.type_) {
         r.error = "component has no registered type";
+        r.kind = Error::NoType;
         return r;
     }
     const OperationInfo* op = target.type_->operationFor(operation, argument);
@@ -513,15 +542,18 @@ Engine::CallResult Engine::call(Component& target, const std::string& operation,
         r.error = any ? target.type_->name + "." + operation + " takes " + argumentsName(*any) + ", not " +
                             argumentsName(argument)
                       : target.type_->name + " has no operation " + operation;
+        r.kind = any ? Error::WrongArgument : Error::NoOperation;
         return r;
     }
     try {
         r.value = op->invoke(target, argument);
     } catch (const MissingReference& e) {
         r.error = target.type_->name + "." + operation + " stopped: missing reference to a " + e.what();
+        r.kind = Error::Stopped;
         log_.line(r.error);
     } catch (const std::exception& e) {
         r.error = target.type_->name + "." + operation + " failed: " + e.what();
+        r.kind = Error::Failed;
         log_.line(r.error);
     }
     return r;
@@ -581,8 +613,7 @@ void Engine::runDelayedCalls() {
         Component* c = d.target.get();
         if (!c || c->destroyed_) continue;
         CallResult r = call(*c, d.operation);
-        if (!r.error.empty() && r.error.find("has no operation") != std::string::npos)
-            reportFailure(*c, "invoke", r.error);
+        if (r.kind == CallResult::Error::NoOperation) reportFailure(*c, "invoke", r.error);
     }
 }
 

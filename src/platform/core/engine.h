@@ -86,6 +86,15 @@ class Engine {
         return it == systemsByType_.end() ? nullptr : static_cast<S*>(it->second);
     }
 
+    // Move watchers. A system (physics, drawing) asks for a watcher once; from then on every object in
+    // the scene whose world pose may have changed (its transform set, an ancestor's, a new parent) is
+    // listed for it once, until it takes the list. Objects freed meanwhile are left out.
+    static constexpr int kMaxMoveWatchers = 32;
+    int addMoveWatcher();
+    // Appends the objects that moved since the last take and clears the watcher's list.
+    void takeMoved(int watcher, std::vector<GameObject*>& out);
+    void objectMoved(GameObject& object);  // for GameObject
+
     // Objects.
     GameObject* createObject(const std::string& name, GameObject* parent = nullptr);
     // Deep copy: children and components (fields copied; references keep their targets).
@@ -123,8 +132,12 @@ class Engine {
     // Calls `operation` on `target`; the result is the operation's value as JSON (null for none).
     // Returns an error message instead when there is no such operation or it failed.
     struct CallResult {
+        // What went wrong, for callers that treat the kinds apart (a delayed call to an operation
+        // that does not exist is reported; one that stopped has already logged its line).
+        enum class Error { None, NoType, NoOperation, WrongArgument, Stopped, Failed };
         json value;
         std::string error;
+        Error kind = Error::None;
     };
     CallResult call(Component& target, const std::string& operation, const json& argument = json());
     // Calls the operation on every component of `object` that has it. With `requireReceiver`, no
@@ -213,6 +226,7 @@ class Engine {
     uint64_t invokeOrder_ = 0;
     std::vector<Ref<Component>> sequenceOwners_;
     std::set<std::pair<uint64_t, const char*>> reported_;
+    std::vector<std::vector<ObjectRef>> moved_;  // per move watcher: listed since its last take
 };
 
 template <class Fn>

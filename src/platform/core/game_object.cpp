@@ -25,27 +25,64 @@ void GameObject::setActive(bool active) {
     engine_->objectActiveChanged(*this);
 }
 
+void GameObject::moved() {
+    ++transformVersion_;
+    if (inScene_) engine_->objectMoved(*this);
+    for (GameObject* c : children_) c->moved();
+}
+
+void GameObject::setLocalPosition(const glm::vec3& p) {
+    if (p == localPosition_) return;
+    localPosition_ = p;
+    moved();
+}
+
+void GameObject::setLocalRotation(const glm::quat& r) {
+    const glm::quat n = glm::normalize(r);
+    if (n == localRotation_) return;
+    localRotation_ = n;
+    moved();
+}
+
+void GameObject::setLocalScale(const glm::vec3& s) {
+    if (s == localScale_) return;
+    localScale_ = s;
+    moved();
+}
+
 glm::mat4 GameObject::localToWorld() const {
-    glm::mat4 m = glm::translate(glm::mat4(1), localPosition) * glm::mat4_cast(localRotation) *
-                  glm::scale(glm::mat4(1), localScale);
-    return parent_ ? parent_->localToWorld() * m : m;
+    if (worldVersion_ == transformVersion_) return worldMatrix_;
+    glm::mat4 m = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                  glm::scale(glm::mat4(1), localScale_);
+    worldMatrix_ = parent_ ? parent_->localToWorld() * m : m;
+    worldVersion_ = transformVersion_;
+    return worldMatrix_;
 }
 
 glm::vec3 GameObject::position() const {
-    return parent_ ? parent_->transformPoint(localPosition) : localPosition;
+    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
 }
 
 void GameObject::setPosition(const glm::vec3& world) {
-    localPosition = parent_ ? parent_->inverseTransformPoint(world) : world;
+    setLocalPosition(parent_ ? parent_->inverseTransformPoint(world) : world);
 }
 
 glm::quat GameObject::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation : localRotation;
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
 }
 
 void GameObject::setRotation(const glm::quat& world) {
-    localRotation =
-        parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
+    setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+}
+
+void GameObject::setPositionAndRotation(const glm::vec3& world, const glm::quat& worldRotation) {
+    const glm::vec3 p = parent_ ? parent_->inverseTransformPoint(world) : world;
+    const glm::quat r =
+        glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * worldRotation : worldRotation);
+    if (p == localPosition_ && r == localRotation_) return;
+    localPosition_ = p;
+    localRotation_ = r;
+    moved();
 }
 
 glm::vec3 GameObject::eulerAngles() const {
@@ -55,10 +92,10 @@ void GameObject::setEulerAngles(const glm::vec3& d) {
     setRotation(quatFromEulerDegrees(d));
 }
 glm::vec3 GameObject::localEulerAngles() const {
-    return eulerDegreesFromQuat(localRotation);
+    return eulerDegreesFromQuat(localRotation_);
 }
 void GameObject::setLocalEulerAngles(const glm::vec3& d) {
-    localRotation = quatFromEulerDegrees(d);
+    setLocalRotation(quatFromEulerDegrees(d));
 }
 
 glm::vec3 GameObject::forward() const {
@@ -72,19 +109,19 @@ glm::vec3 GameObject::up() const {
 }
 
 glm::vec3 GameObject::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale : localScale;
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
 
 // Points go through each level's scale, rotation and translation in turn: exact for points, and much
 // cheaper than composing matrices (physics and the camera ask for world positions every step).
 glm::vec3 GameObject::transformPoint(const glm::vec3& local) const {
-    const glm::vec3 inParent = localPosition + localRotation * (localScale * local);
+    const glm::vec3 inParent = localPosition_ + localRotation_ * (localScale_ * local);
     return parent_ ? parent_->transformPoint(inParent) : inParent;
 }
 
 glm::vec3 GameObject::inverseTransformPoint(const glm::vec3& world) const {
     const glm::vec3 inParent = parent_ ? parent_->inverseTransformPoint(world) : world;
-    return (glm::inverse(localRotation) * (inParent - localPosition)) / localScale;
+    return (glm::inverse(localRotation_) * (inParent - localPosition_)) / localScale_;
 }
 
 glm::vec3 GameObject::transformDirection(const glm::vec3& local) const {
@@ -105,7 +142,7 @@ void GameObject::lookAt(const glm::vec3& target, const glm::vec3& worldUp) {
 }
 
 void GameObject::rotate(const glm::vec3& eulerDegrees) {
-    localRotation = glm::normalize(localRotation * quatFromEulerDegrees(eulerDegrees));
+    setLocalRotation(localRotation_ * quatFromEulerDegrees(eulerDegrees));
 }
 
 void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
@@ -121,10 +158,12 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
         parent_->children_.push_back(this);
     else if (inScene_)
         engine_->rootsForReparent().push_back(this);
+    // The world pose is kept or not; either way the subtree's world values may have changed.
     if (keepWorldPose) {
-        setPosition(pos);
-        setRotation(rot);
+        localPosition_ = parent_ ? parent_->inverseTransformPoint(pos) : pos;
+        localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * rot : rot);
     }
+    moved();
     engine_->objectActiveChanged(*this);
 }
 
@@ -162,6 +201,7 @@ Component* GameObject::addComponent(std::unique_ptr<Component> component) {
 void GameObject::setParentDetached(GameObject* parent) {
     parent_ = parent;
     parent->children_.push_back(this);
+    moved();  // not in the scene yet: only the versions change
 }
 
 Component* GameObject::attachDetached(std::unique_ptr<Component> component, const TypeInfo* type) {

@@ -5,7 +5,14 @@
 // quaternions; Euler angles are degrees applied Z, then X, then Y. Positions are metres.
 // The object owns its components; the engine owns objects and frees them at the end of the frame in
 // which they were destroyed.
+//
+// Transforms say what moved: position, rotation and scale are set only through the setters. A change
+// that alters a value bumps the transform version of the object and of everything under it, and lists
+// each of them once for every move watcher of the engine (Engine::addMoveWatcher), so physics and
+// drawing take what moved since their last pass instead of polling the scene. Setting a value equal
+// to the current one is no move. Reparenting counts as a move of the whole subtree.
 
+#include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -43,14 +50,21 @@ class GameObject : public Object {
     bool inScene() const { return inScene_; }
 
     // Transform, local to the parent.
-    glm::vec3 localPosition{0};
-    glm::quat localRotation{1, 0, 0, 0};
-    glm::vec3 localScale{1};
+    const glm::vec3& localPosition() const { return localPosition_; }
+    const glm::quat& localRotation() const { return localRotation_; }
+    const glm::vec3& localScale() const { return localScale_; }
+    void setLocalPosition(const glm::vec3& local);
+    void setLocalRotation(const glm::quat& local);  // normalised
+    void setLocalScale(const glm::vec3& local);
+    /// Changes whenever this object's world pose may have changed (its own transform, an ancestor's,
+    /// or its parent). Caches of world values compare it.
+    std::uint32_t transformVersion() const { return transformVersion_; }
 
     glm::vec3 position() const;
     void setPosition(const glm::vec3& world);
     glm::quat rotation() const;
     void setRotation(const glm::quat& world);
+    void setPositionAndRotation(const glm::vec3& world, const glm::quat& worldRotation);  // one move
     glm::vec3 eulerAngles() const;  // degrees, each in [0, 360)
     void setEulerAngles(const glm::vec3& degrees);
     glm::vec3 localEulerAngles() const;
@@ -59,7 +73,7 @@ class GameObject : public Object {
     glm::vec3 right() const;
     glm::vec3 up() const;
     glm::vec3 lossyScale() const;
-    glm::mat4 localToWorld() const;
+    glm::mat4 localToWorld() const;  // kept until the transform version changes
     glm::vec3 transformPoint(const glm::vec3& local) const;
     glm::vec3 inverseTransformPoint(const glm::vec3& world) const;
     glm::vec3 transformDirection(const glm::vec3& local) const;
@@ -107,6 +121,16 @@ class GameObject : public Object {
   private:
     friend class Engine;
     static bool isGone(const Component& c);
+    // Bumps the version of this subtree and lists it for the move watchers.
+    void moved();
+
+    glm::vec3 localPosition_{0};
+    glm::quat localRotation_{1, 0, 0, 0};
+    glm::vec3 localScale_{1};
+    std::uint32_t transformVersion_ = 0;
+    mutable std::uint32_t worldVersion_ = ~0u;  // the version worldMatrix_ was made for
+    mutable glm::mat4 worldMatrix_{1.0f};
+    std::uint32_t listedFor_ = 0;  // a bit per move watcher that has this object on its list
 
     Engine* engine_;
     GameObject* parent_ = nullptr;

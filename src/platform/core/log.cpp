@@ -12,7 +12,10 @@ Log::Log() = default;
 
 Log::Log(const Options& options) {
     std::vector<spdlog::sink_ptr> sinks;
-    if (options.toStderr) sinks.push_back(std::make_shared<spdlog::sinks::stderr_sink_st>());
+    if (options.toStderr) {
+        sinks.push_back(std::make_shared<spdlog::sinks::stderr_sink_st>());
+        sinks.back()->set_level(spdlog::level::info);  // details stay in the file
+    }
     if (!options.filePath.empty()) {
         try {
             sinks.push_back(std::make_shared<spdlog::sinks::basic_file_sink_st>(options.filePath));
@@ -23,7 +26,8 @@ Log::Log(const Options& options) {
     if (!sinks.empty()) {
         logger_ = std::make_shared<spdlog::logger>("binrun", sinks.begin(), sinks.end());
         logger_->set_pattern("%v");
-        logger_->flush_on(spdlog::level::info);
+        logger_->set_level(spdlog::level::debug);
+        logger_->flush_on(spdlog::level::debug);
     }
     if (!problem_.empty()) line(problem_);
 }
@@ -33,6 +37,11 @@ Log::~Log() = default;
 void Log::line(const std::string& text) {
     lines_.push_back(text);
     if (logger_) logger_->info(text);
+}
+
+void Log::detail(const std::string& text) {
+    lines_.push_back(text);
+    if (logger_) logger_->debug(text);
 }
 
 std::vector<std::string> Log::linesFrom(size_t from) const {

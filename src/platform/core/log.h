@@ -22,6 +22,8 @@ class Log {
     ~Log();
 
     void line(const std::string& text);
+    // A line for the log file and memory only, never standard error: what a library printed.
+    void detail(const std::string& text);
     const std::vector<std::string>& lines() const { return lines_; }
     // Lines from index `from` on.
     std::vector<std::string> linesFrom(size_t from) const;

@@ -1,19 +1,15 @@
 #include "platform/core/scene_file.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/core/engine.h"
+#include "platform/core/game_files.h"
 #include "platform/core/reflection.h"
 
 namespace binrun {
 
 std::string SceneFile::read(const std::string& path, nlohmann::json& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return path + ": cannot open the scene file";
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
+    FileRead file = GameFiles::read(path);
+    if (!file.ok()) return path + ": cannot open the scene file (" + file.error + ")";
+    const std::string& text = file.bytes;
     try {
         out = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
@@ -108,11 +104,13 @@ struct Builder {
                 g->keepAlive = o["keepAlive"].get<bool>();
         }
         std::string err;
-        glm::vec3 euler{0};
-        if (!readVec3(o, "position", g->localPosition, err) || !readVec3(o, "rotation", euler, err) ||
-            !readVec3(o, "scale", g->localScale, err))
+        glm::vec3 position{0}, euler{0}, scale{1};
+        if (!readVec3(o, "position", position, err) || !readVec3(o, "rotation", euler, err) ||
+            !readVec3(o, "scale", scale, err))
             fail(path, err);
-        g->localRotation = quatFromEulerDegrees(euler);
+        g->setLocalPosition(position);
+        g->setLocalRotation(quatFromEulerDegrees(euler));
+        g->setLocalScale(scale);
 
         if (o.contains("components")) {
             const auto& comps = o["components"];

@@ -10,8 +10,8 @@
 // leaves at once at onDisable (and so when it is destroyed). Anything it was touching gets an Exit
 // at the next physics step; the collider's own object, being inactive or the collider gone, hears
 // nothing. Field changes made through the setters apply at once; plain writes to the fields are
-// picked up by the physics system's next look at the object (every step for moving bodies and
-// triggers, within about a second for other scenery; Physics::syncTransforms() forces it).
+// picked up by the physics system's next look at the object (every step for moving bodies; for
+// other scenery when the object next moves; Physics::syncTransforms() forces it).
 
 #include <string>
 

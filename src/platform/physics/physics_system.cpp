@@ -46,7 +46,6 @@ void PhysicsSystem::refresh(GameObject& object) {
         removeBodies(it->second, &linear, &angular);
         unlist(movers_, serial);
         unlist(statics_, serial);
-        unlist(watched_, serial);
         entries_.erase(it);
     }
     if (!object.activeInHierarchy() || object.destroyed()) return;
@@ -60,6 +59,7 @@ void PhysicsSystem::refresh(GameObject& object) {
     }
     if (!anyCollider) return;
 
+    watchMoves(object.engine());
     ObjectEntry& entry = entries_[serial];
     entry.object = ObjectRef(&object);
     entry.rigidbody = Ref<Rigidbody>(rigidbody);
@@ -69,21 +69,17 @@ void PhysicsSystem::refresh(GameObject& object) {
         world_.setLinearVelocity(body, linear);
         world_.setAngularVelocity(body, angular);
     }
-    if (rigidbody) {
-        movers_.push_back(serial);
-    } else {
-        statics_.push_back(serial);
-        if (entry.hasTrigger) {  // zones are moved by the game: look at them every step
-            entry.watched = true;
-            watched_.push_back(serial);
-        }
-    }
+    (rigidbody ? movers_ : statics_).push_back(serial);
+}
+
+void PhysicsSystem::watchMoves(Engine& engine) {
+    if (moveWatcher_ < 0) moveWatcher_ = engine.addMoveWatcher();
 }
 
 void PhysicsSystem::remember(GameObject& object, ObjectEntry& entry) {
-    entry.localPosition = object.localPosition;
-    entry.localRotation = object.localRotation;
-    entry.localScale = object.localScale;
+    entry.localPosition = object.localPosition();
+    entry.localRotation = object.localRotation();
+    entry.localScale = object.localScale();
     entry.parent = object.parent();
     entry.worldPosition = object.position();
     entry.worldRotation = object.rotation();
@@ -220,7 +216,6 @@ void PhysicsSystem::forget(std::uint64_t serial) {
     removeBodies(it->second, nullptr, nullptr);
     unlist(movers_, serial);
     unlist(statics_, serial);
-    unlist(watched_, serial);
     entries_.erase(it);
 }
 
@@ -274,9 +269,9 @@ bool PhysicsSystem::look(ObjectEntry& entry, bool full) {
         for (std::uint64_t key : entry.keys) world_.setLayer(records_[key].body, object->layer);
         entry.layer = object->layer;
     }
-    bool moved = !sameVec(object->localPosition, entry.localPosition) ||
-                 !sameQuat(object->localRotation, entry.localRotation) ||
-                 !sameVec(object->localScale, entry.localScale) || object->parent() != entry.parent;
+    bool moved = !sameVec(object->localPosition(), entry.localPosition) ||
+                 !sameQuat(object->localRotation(), entry.localRotation) ||
+                 !sameVec(object->localScale(), entry.localScale) || object->parent() != entry.parent;
     Pose pose;
     if (moved || full) {
         pose = Pose{object->position(), object->rotation()};
@@ -293,7 +288,7 @@ bool PhysicsSystem::look(ObjectEntry& entry, bool full) {
     return true;
 }
 
-void PhysicsSystem::followObjects() {
+void PhysicsSystem::followObjects(Engine& engine) {
     const glm::vec3 gravity = world_.gravity();
     const std::vector<std::uint64_t> movers = movers_;
     for (std::uint64_t serial : movers) {
@@ -317,38 +312,16 @@ void PhysicsSystem::followObjects() {
         look(entry, false);
     }
 
-    const std::vector<std::uint64_t> watched = watched_;
-    for (std::uint64_t serial : watched) {
-        auto it = entries_.find(serial);
+    // Whatever game code (or a parent) moved since the last step, scenery and bodies alike.
+    watchMoves(engine);
+    moved_.clear();
+    engine.takeMoved(moveWatcher_, moved_);
+    counts_.movedLastStep = 0;
+    for (GameObject* object : moved_) {
+        auto it = entries_.find(object->id().serial);
         if (it == entries_.end()) continue;
-        ObjectEntry& entry = it->second;
-        if (look(entry, false)) {
-            if (auto again = entries_.find(serial); again != entries_.end())
-                again->second.watchSteps = kWatchSteps;
-        } else if (!entry.hasTrigger && --entry.watchSteps <= 0) {
-            entry.watched = false;
-            unlist(watched_, serial);
-        }
-    }
-
-    // The rest of the scenery, a few objects a step in turn.
-    if (statics_.empty()) return;
-    const std::size_t n = (statics_.size() + kStaticLookRoundSteps - 1) / kStaticLookRoundSteps;
-    std::vector<std::uint64_t>& turn = staticTurn_;
-    turn.resize(n);
-    for (std::size_t i = 0; i < n; ++i) turn[i] = statics_[(nextStatic_ + i) % statics_.size()];
-    nextStatic_ = (nextStatic_ + n) % statics_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        auto it = entries_.find(turn[i]);
-        if (it == entries_.end() || it->second.watched) continue;
-        // A root object moves only by its own transform; one with a parent may move with it.
-        GameObject* object = it->second.object.get();
-        if (look(it->second, object && object->parent()))
-            if (auto again = entries_.find(turn[i]); again != entries_.end() && !again->second.watched) {
-                again->second.watched = true;
-                again->second.watchSteps = kWatchSteps;
-                watched_.push_back(turn[i]);
-            }
+        ++counts_.movedLastStep;
+        look(it->second, true);
     }
 }
 
@@ -361,10 +334,9 @@ void PhysicsSystem::writeBack() {
         const BodyId body = records_[entry.solidKey].body;
         if (!object || world_.bodyType(body) != BodyType::Dynamic || world_.isKinematic(body)) continue;
         const Pose pose = world_.pose(body);
-        object->setPosition(pose.position);
-        object->setRotation(pose.rotation);
-        entry.localPosition = object->localPosition;
-        entry.localRotation = object->localRotation;
+        object->setPositionAndRotation(pose.position, pose.rotation);
+        entry.localPosition = object->localPosition();
+        entry.localRotation = object->localRotation();
         entry.worldPosition = pose.position;
         entry.worldRotation = pose.rotation;
         for (std::uint64_t key : entry.keys)
@@ -412,7 +384,7 @@ void PhysicsSystem::buildJoints() {
 // ---- the step --------------------------------------------------------------------------------
 
 void PhysicsSystem::fixedStep(Engine& engine) {
-    followObjects();
+    followObjects(engine);
     buildJoints();
     world_.step(engine.time().fixedDeltaTime());
     ++counts_.steps;
@@ -503,7 +475,6 @@ PhysicsSystem::Stats PhysicsSystem::stats() const {
     s.bodies = world_.bodyCount();
     s.staticObjects = statics_.size();
     s.movingObjects = movers_.size();
-    s.watched = watched_.size();
     return s;
 }
 

@@ -3,9 +3,10 @@
 // Rigidbody, collider and joint components.
 //
 // Each physics step (after every onFixedUpdate):
-//   1. bodies follow the objects game code moved: moving bodies and triggers every step; other static
-//      scenery in turn, all of it once a second, and every step for a second after it was seen to
-//      move (a door being swung); Physics::syncTransforms() looks at everything at once;
+//   1. bodies follow the objects game code moved: the system is one of the engine's move watchers and
+//      takes the list of objects that moved since the last step (children of a moved object
+//      included), so a swung door or a placed zone is seen at the next step and unmoved scenery
+//      costs nothing; moving bodies are also looked at every step for changed Rigidbody settings;
 //   2. the world steps;
 //   3. dynamic bodies write their pose into their objects;
 //   4. the step's contact reports go to every enabled component of BOTH objects, in the order the
@@ -14,8 +15,9 @@
 //      point is the other object's position. Nothing of the game runs inside the world's step, so a
 //      handler may deactivate or destroy colliders freely; they leave the world at once and whatever
 //      they touched gets its Exit at the next step.
-// Static scenery sleeps outside the simulation: a city of thousands of colliders costs nothing a step
-// but the few it looks at in turn.
+// Static scenery sleeps outside the simulation: a city of thousands of colliders costs nothing a step.
+// Plain writes to a static collider's fields (not through its setters) or to an object's layer are
+// picked up when the object next moves, or at once by Physics::syncTransforms().
 
 #include <cstdint>
 #include <optional>
@@ -50,12 +52,6 @@ struct RaycastHit {
 
 class PhysicsSystem : public EngineSystem {
   public:
-    /// Steps in which every static object is looked at once, a few each step in turn, to see whether
-    /// game code moved it (50: once a second).
-    static constexpr int kStaticLookRoundSteps = 50;
-    /// Steps a static object stays looked at every step after it was seen to move.
-    static constexpr int kWatchSteps = 50;
-
     explicit PhysicsSystem(const PhysicsSettings& settings = {});
     ~PhysicsSystem() override;
 
@@ -87,7 +83,8 @@ class PhysicsSystem : public EngineSystem {
 
     /// Counts for the console and benchmarks.
     struct Stats {
-        std::size_t bodies = 0, staticObjects = 0, movingObjects = 0, watched = 0;
+        std::size_t bodies = 0, staticObjects = 0, movingObjects = 0;
+        std::size_t movedLastStep = 0;  ///< objects with bodies the last step found moved
         std::uint64_t steps = 0, reportsDelivered = 0;
     };
     Stats stats() const;
@@ -124,8 +121,6 @@ class PhysicsSystem : public EngineSystem {
         // What the Rigidbody was built or set with.
         bool kinematic = false;
         float mass = 0.0f, drag = 0.0f, angularDrag = 0.0f;
-        int watchSteps = 0;  // static only: steps left on the every-step list
-        bool watched = false;
     };
 
     void removeBodies(ObjectEntry& entry, glm::vec3* linear, glm::vec3* angular);
@@ -137,7 +132,8 @@ class PhysicsSystem : public EngineSystem {
     /// Looks at the object: rebuilds or moves its bodies if game code changed it. `full` compares
     /// world values (catches parents moving); otherwise only the object's own transform.
     bool look(ObjectEntry& entry, bool full);
-    void followObjects();
+    void followObjects(Engine& engine);
+    void watchMoves(Engine& engine);
     void writeBack();
     void deliver(Engine& engine);
     void buildJoints();
@@ -149,11 +145,9 @@ class PhysicsSystem : public EngineSystem {
     std::unordered_map<std::uint64_t, ObjectEntry> entries_;  // by object serial
     std::unordered_map<std::uint64_t, BodyRecord> records_;   // by body user key
     std::vector<std::uint64_t> movers_;                       // objects with a Rigidbody
-    std::vector<std::uint64_t> statics_;                      // the others, looked at in turn
-    std::vector<std::uint64_t> watched_;                      // statics looked at every step
-    std::size_t nextStatic_ = 0;
-    std::vector<std::uint64_t>
-        staticTurn_;                      // this step's share of the scenery (statics_ may change meanwhile)
+    std::vector<std::uint64_t> statics_;                      // the others
+    int moveWatcher_ = -1;                                    // the engine's list of moved objects
+    std::vector<GameObject*> moved_;                          // reused each step
     std::vector<std::uint64_t> retired_;  // keys of removed bodies, kept until their Exits are delivered
     std::uint64_t nextKey_ = 1;
     std::vector<Ref<Joint>> joints_;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/core/codec.h"
+#include "platform/core/game_files.h"
 #include "platform/render/png_file.h"
 #include "platform/render/texture_painter.h"
 
@@ -61,16 +62,14 @@ void MaterialLibrary::ensureLoaded() {
     loaded_ = true;
     if (assetsDir_.empty()) return;
     const std::string path = assetsDir_ + "/materials.json";
-    std::ifstream in(path);
-    if (!in) {
+    const FileRead file = GameFiles::read(path);
+    if (!file.ok()) {
         problem_ = "no materials: cannot read " + path;
         return;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     nlohmann::json root;
     try {
-        root = nlohmann::json::parse(text.str());
+        root = nlohmann::json::parse(file.bytes);
     } catch (const nlohmann::json::parse_error& e) {
         problem_ = path + ": not valid JSON (" + e.what() + "); no materials loaded";
         return;

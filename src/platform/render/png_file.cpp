@@ -7,25 +7,29 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
+#define STBI_NO_STDIO  // files come through the game's file layer
 #include <stb/stb_image.h>
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "platform/core/game_files.h"
+
 namespace binrun {
 
 PngRead readPng(const std::string& path) {
     PngRead result;
+    const FileRead file = GameFiles::read(path);
+    if (!file.ok()) {
+        result.error = "cannot read PNG '" + path + "': " + file.error;
+        return result;
+    }
     int w = 0, h = 0, channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(file.bytes.data()),
+                                                static_cast<int>(file.bytes.size()), &w, &h, &channels, 4);
     if (!data) {
         const char* why = stbi_failure_reason();
         result.error = "cannot read PNG '" + path + "': " + (why ? why : "unknown error");
-        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-            std::fclose(f);
-        } else {
-            result.error = "cannot read PNG '" + path + "': " + std::strerror(errno);
-        }
         return result;
     }
     result.image = PixelImage(w, h);

@@ -287,6 +287,18 @@ void ProgressStore::set(std::string_view key, int value) {
     memory_.insert_or_assign(std::string(key), value);
 }
 
+std::string ProgressStore::flush() {
+    if (!db_) return problem_;
+    saveUnsaved();
+    if (sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr) !=
+        SQLITE_OK) {
+        problem_ = "progress record \"" + path_ + "\": could not write the journal into the file (" +
+                   sqlite3_errmsg(db_.get()) + ")";
+        return problem_;
+    }
+    return memory_.empty() ? "" : problem_;
+}
+
 void ProgressStore::close() {
     if (!db_) return;
     copyDbIntoMemory();

@@ -56,6 +56,10 @@ class ProgressStore final : public KeyValueStore {
     bool persistent() const { return db_ != nullptr; }
     // The latest problem with the file, ready to log; empty when all is well.
     const std::string& problem() const { return problem_; }
+    // Makes sure every value is in the record's main file before the game may be stopped without a
+    // word (a phone app in the background): values kept in memory after a failed write are tried
+    // again, and the write-ahead log is copied into the file. "" when all is well, else what is not saved.
+    std::string flush();
     // Releases the file. The store keeps every value it held and goes on in memory only.
     // Calling it again does nothing.
     void close();

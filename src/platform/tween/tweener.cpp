@@ -137,10 +137,10 @@ void Tweener::begin(Tween& t) const {
     t.end = t.request.target;
     switch (t.kind) {
         case TweenKind::move:
-            t.start = local ? o.localPosition : o.position();
+            t.start = local ? o.localPosition() : o.position();
             break;
         case TweenKind::scale:
-            t.start = o.localScale;
+            t.start = o.localScale();
             break;
         case TweenKind::rotate:
             t.start = local ? o.localEulerAngles() : o.eulerAngles();
@@ -157,7 +157,7 @@ void Tweener::apply(const Tween& t, float eased) const {
     switch (t.kind) {
         case TweenKind::move:
             if (local)
-                o.localPosition = value;
+                o.setLocalPosition(value);
             else
                 o.setPosition(value);
             break;
@@ -168,7 +168,7 @@ void Tweener::apply(const Tween& t, float eased) const {
                 o.setEulerAngles(value);
             break;
         case TweenKind::scale:
-            o.localScale = value;
+            o.setLocalScale(value);
             break;
     }
 }

@@ -92,7 +92,7 @@ class Layout {
         } else {
             const UiRect* rect = parts.rect;
             if (rect) box = rect->place(parentBox);
-            const glm::vec3 ls = o.localScale;
+            const glm::vec3 ls = o.localScale();
             if (ls.x != 1 || ls.y != 1) {
                 const glm::vec2 p =
                     rect ? rect->pivotPoint(box) : glm::vec2(box.x + box.w / 2, box.y + box.h / 2);

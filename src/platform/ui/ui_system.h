@@ -50,8 +50,6 @@ struct UiInsets {
 struct UiSettings {
     int screenWidth = 1280;  // pixels; the window sets its own size
     int screenHeight = 720;
-    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     std::string spritesDir;  // "" = sprites are not loaded (headless)
     UiInsets safeInsets;     // the canvases lay out inside the screen less these
 };

@@ -41,10 +41,10 @@ TEST(TransformTest, ChildrenFollowParentAndKeepOrder) {
     GameObject* p = w.engine->createObject("P");
     GameObject* a = w.engine->createObject("A", p);
     GameObject* b = w.engine->createObject("B", p);
-    a->localPosition = {0, 0, 2};
+    a->setLocalPosition({0, 0, 2});
     p->setPosition({10, 0, 0});
     p->setEulerAngles({0, 90, 0});
-    p->localScale = {2, 2, 2};
+    p->setLocalScale({2, 2, 2});
     expectNear(a->position(), {14, 0, 0});
     EXPECT_EQ(p->child(0), a);
     EXPECT_EQ(p->child(1), b);
@@ -64,6 +64,45 @@ TEST(TransformTest, LookAtPointsForwardAtTheTarget) {
     o->lookAt({1, 0, -5});
     expectNear(o->forward(), {0, 0, -1});
     expectNear(o->up(), {0, 1, 0});
+}
+
+TEST(TransformTest, MovesAreListedOnceForEachWatcherWithTheChildrenAndVersionsBumped) {
+    TestWorld w;
+    const int first = w.engine->addMoveWatcher();
+    const int second = w.engine->addMoveWatcher();
+    GameObject* p = w.engine->createObject("P");
+    GameObject* a = w.engine->createObject("A", p);
+    GameObject* still = w.engine->createObject("Still");
+    auto take = [&](int watcher) {
+        std::vector<GameObject*> out;
+        w.engine->takeMoved(watcher, out);
+        return out;
+    };
+    take(first);
+    take(second);
+    const std::uint32_t before = a->transformVersion(), stillBefore = still->transformVersion();
+
+    p->setPosition({1, 0, 0});
+    p->setEulerAngles({0, 90, 0});
+    p->setLocalScale({2, 2, 2});
+    EXPECT_EQ(take(first), (std::vector<GameObject*>{p, a}));  // three moves, each object once
+    EXPECT_NE(a->transformVersion(), before);
+    EXPECT_EQ(still->transformVersion(), stillBefore);
+    EXPECT_TRUE(take(first).empty());
+
+    // Setting what is already there is no move; the other watcher still has the earlier ones.
+    p->setPosition({1, 0, 0});
+    a->setLocalRotation(a->localRotation());
+    EXPECT_TRUE(take(first).empty());
+    EXPECT_EQ(take(second).size(), 2u);
+
+    // A new parent moves the subtree even when the world pose is kept; a freed object drops out.
+    a->setParent(still);
+    EXPECT_EQ(take(first), (std::vector<GameObject*>{a}));
+    a->translate({0, 1, 0});
+    w.engine->destroy(a);
+    w.engine->frame(1.0 / 60);
+    EXPECT_TRUE(take(first).empty());
 }
 
 }  // namespace

@@ -212,25 +212,31 @@ TEST(PhysicsComponents, FixedJointHoldsABodyUntilTheJointIsDestroyed) {
     EXPECT_LT(s.object("/Sign").position().y, 4.0f);
 }
 
-TEST(PhysicsComponents, SceneryMovedByGameCodeIsFollowedWithinTheLookRound) {
+TEST(PhysicsComponents, SceneryMovedByGameCodeIsSeenAtTheNextStepAndOnlyItIsLookedAt) {
     PhysicsScene s;
-    std::string scene = R"({"objects": [)";
+    std::string scene = R"({"objects": [{"name": "Block", "position": [0, 0, 200], "children": [)";
     for (int i = 0; i < 100; ++i)
         scene += std::string(i ? "," : "") + R"({"name": "B)" + std::to_string(i) + R"(", "position": [)" +
-                 std::to_string(i * 3) + R"(, 0, 50], "components": [{"type": "BoxCollider"}]})";
-    scene += "]}";
+                 std::to_string(i * 3) + R"(, 0, -150], "components": [{"type": "BoxCollider"}]})";
+    scene += "]}]}";
     s.load(scene);
     s.steps(1);
-    s.object("/B7").setPosition({0, 0, 10});
-    const int round = PhysicsSystem::kStaticLookRoundSteps + 1;
-    s.steps(round);
+    EXPECT_EQ(s.physics->stats().movedLastStep, 0u);  // standing scenery costs nothing a step
+    s.object("/Block/B7").setPosition({0, 0, 10});
+    s.steps(1);
+    EXPECT_EQ(s.physics->stats().movedLastStep, 1u);
     auto hit = Physics::raycast({0, 0, 0}, {0, 0, 1}, 20.0f);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->object->name, "B7");
-    // syncTransforms brings it over at once.
-    s.object("/B7").setPosition({0, 0, 5});
-    Physics::syncTransforms();
+    // Moving the parent moves every child's body with it, at the next step.
+    s.object("/Block").setPosition({0, 0, 195});
+    s.steps(1);
+    EXPECT_EQ(s.physics->stats().movedLastStep, 100u);
     EXPECT_NEAR(Physics::raycast({0, 0, 0}, {0, 0, 1}, 20.0f)->distance, 4.5f, 1e-3f);
+    // syncTransforms brings a move over at once, before any step.
+    s.object("/Block/B7").setPosition({0, 0, 8});
+    Physics::syncTransforms();
+    EXPECT_NEAR(Physics::raycast({0, 0, 0}, {0, 0, 1}, 20.0f)->distance, 7.5f, 1e-3f);
 }
 
 TEST(PhysicsComponents, BadColliderDataIsReportedWithTheObjectAndLeftOut) {

@@ -129,7 +129,7 @@ TEST(Tweens, LocalMoveIsInTheParentsSpace) {
     r.isLocal = true;
     Tweener::moveTo(*w.object, r);
     w.run(0.2);
-    EXPECT_EQ(w.object->localPosition, glm::vec3(0, 5, 0));
+    EXPECT_EQ(w.object->localPosition(), glm::vec3(0, 5, 0));
     EXPECT_EQ(w.object->position(), glm::vec3(10, 5, 0));
     r.isLocal = false;  // the same target in world space
     Tweener::moveTo(*w.object, r);
@@ -172,12 +172,12 @@ TEST(Tweens, LoopStartsAgainFromTheStart) {
     r.target = {4, 4, 4};
     r.time = 1.0f;
     r.loop = LoopType::loop;
-    w.object->localScale = glm::vec3(2);
+    w.object->setLocalScale(glm::vec3(2));
     Tweener::scaleTo(*w.object, r);
     w.run(0.5);
-    EXPECT_NEAR(w.object->localScale.x, 3.0f, 1e-3f);
+    EXPECT_NEAR(w.object->localScale().x, 3.0f, 1e-3f);
     w.run(0.75);  // 0.25 s into the second run
-    EXPECT_NEAR(w.object->localScale.x, 2.5f, 1e-3f);
+    EXPECT_NEAR(w.object->localScale().x, 2.5f, 1e-3f);
 }
 
 TEST(Tweens, PauseHoldsEveryTweenOfTheObjectAndResumeGoesOn) {
@@ -191,10 +191,10 @@ TEST(Tweens, PauseHoldsEveryTweenOfTheObjectAndResumeGoesOn) {
     Tweener::moveTo(*other, r);
     w.run(0.5);
     Tweener::pause(*w.object);
-    const glm::vec3 held = w.object->position(), heldScale = w.object->localScale;
+    const glm::vec3 held = w.object->position(), heldScale = w.object->localScale();
     w.run(2.0);
     EXPECT_EQ(w.object->position(), held);
-    EXPECT_EQ(w.object->localScale, heldScale);
+    EXPECT_EQ(w.object->localScale(), heldScale);
     EXPECT_EQ(other->position(), r.target);  // another object's tween is not paused
     Tweener::resume(*w.object);
     w.run(0.25);
@@ -239,7 +239,7 @@ TEST(Tweens, NoLengthJumpsToTheTargetEvenWhenLooping) {
     r.loop = LoopType::pingPong;
     Tweener::scaleTo(*w.object, r);
     w.frames(1);
-    EXPECT_EQ(w.object->localScale, glm::vec3(5));
+    EXPECT_EQ(w.object->localScale(), glm::vec3(5));
     EXPECT_EQ(Tweener::count(*w.object), 0);
 }
 

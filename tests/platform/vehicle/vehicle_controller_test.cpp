@@ -85,7 +85,7 @@ TEST(VehicleController, WheelVisualsArePlacedOnTheWheelsThatHaveOne) {
     EXPECT_LT(rearLeft.x, -0.5f);
     EXPECT_LT(rearLeft.z, -2.0f);
     EXPECT_NEAR(frontRight.y, -0.65f, 0.1f);
-    EXPECT_EQ(s.object("/Truck/Body").localPosition, glm::vec3(0.0f));  // not a wheel: untouched
+    EXPECT_EQ(s.object("/Truck/Body").localPosition(), glm::vec3(0.0f));  // not a wheel: untouched
 }
 
 TEST(VehicleController, OnScreenControlsDriveOnlyInTheMobileSchemeAndTheAutopilotOverridesAll) {

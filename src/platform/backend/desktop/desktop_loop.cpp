@@ -118,6 +118,10 @@ std::vector<std::string> DesktopLoop::overlay() const {
 bool DesktopLoop::step() {
     const WindowEvents events = window_->pumpEvents();
     if (events.quit) return false;
+    if (events.lowMemory && options_.onLowMemory) options_.onLowMemory();
+    if (events.minimised && options_.onBackground) options_.onBackground(true, events.why);
+    if (events.restored && !window_->minimised() && options_.onBackground)
+        options_.onBackground(false, events.why);
     if (window_->minimised()) {
         // Nothing to show: sleep until something happens, and let the game clock stand still.
         SDL_WaitEventTimeout(nullptr, 250);

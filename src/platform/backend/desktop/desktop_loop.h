@@ -29,6 +29,10 @@ struct DesktopOptions {
     std::string screenshotKey = "f12";
     // Extra SDL events (pointer and touch for the UI, gamepads), after the loop's own handling.
     std::function<void(const SDL_Event&)> onEvent;
+    // The window was minimised or the app sent to the background (true), or it came back (false),
+    // with what said so; and the system's word that memory is short.
+    std::function<void(bool background, const std::string& why)> onBackground;
+    std::function<void()> onLowMemory;
 };
 
 // Where the time of one frame went, in milliseconds.

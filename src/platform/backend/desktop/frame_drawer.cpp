@@ -4,6 +4,7 @@
 
 #include "platform/backend/desktop/ui_items.h"
 #include "platform/core/engine.h"
+#include "platform/core/game_files.h"
 #include "platform/render/render_system.h"
 #include "platform/ui/ui_system.h"
 
@@ -17,7 +18,10 @@ double msSince(std::chrono::steady_clock::time_point t0) {
 }  // namespace
 
 std::string FrameDrawer::defaultFontDir() {
-    return "/usr/share/fonts/truetype/dejavu";
+    // The fonts ship with the game's assets: an installed game (or a phone's package) has them in
+    // assets/fonts; a build has its own copy, made when it is configured.
+    if (GameFiles::read("assets/fonts/DejaVuSans.ttf").ok()) return "assets/fonts";
+    return BINRUN_FONT_DIR;
 }
 
 FrameDrawerCreate FrameDrawer::create(const std::string& assetsDir, const std::string& fontDir,
@@ -38,9 +42,9 @@ FrameDrawTimes FrameDrawer::draw(Engine& engine, int width, int height,
     auto t0 = std::chrono::steady_clock::now();
     RenderSystem& render = RenderSystem::of(engine);
     const RenderScene& scene = render.buildScene(engine);
-    // The UI is laid out for this picture's size (a screenshot may be larger than the screen).
-    if (UiSystem* ui = engine.system<UiSystem>();
-        ui && (ui->settings().screenWidth != width || ui->settings().screenHeight != height)) {
+    // The UI is laid out now, for this picture's size (a screenshot may be larger than the screen,
+    // and the screen may have changed since the last frame laid it out).
+    if (UiSystem* ui = engine.system<UiSystem>()) {
         ui->setScreenSize(width, height);
         ui->refresh();
     }

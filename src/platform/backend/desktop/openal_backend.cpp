@@ -3,6 +3,9 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <unordered_set>
 
 #include "platform/audio/headless_audio_backend.h"
@@ -16,11 +19,47 @@ constexpr float kMaxSourceGain = 8.0f;
 
 }  // namespace
 
+namespace {
+
+// Runs `open` with standard error going to a temporary file and returns what was written there, a
+// line each: ALSA and OpenAL Soft print their search for a sound card straight to file descriptor 2,
+// which a player's terminal should not show. Start-up is single-threaded, so nothing else writes then.
+template <class Open>
+std::vector<std::string> withStderrCaptured(Open open) {
+    std::fflush(stderr);
+    FILE* capture = std::tmpfile();
+    const int saved = capture ? dup(STDERR_FILENO) : -1;
+    if (saved < 0 || dup2(fileno(capture), STDERR_FILENO) < 0) {
+        if (saved >= 0) close(saved);
+        if (capture) std::fclose(capture);
+        open();
+        return {};
+    }
+    open();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::vector<std::string> lines;
+    std::rewind(capture);
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, capture)) {
+        std::string line(buffer);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    std::fclose(capture);
+    return lines;
+}
+
+}  // namespace
+
 OpenAlBackend::Opened OpenAlBackend::openOrSilent() {
     std::string error;
-    std::unique_ptr<OpenAlBackend> backend = open(error);
-    if (backend) return {std::move(backend), {}};
-    return {std::make_unique<HeadlessAudioBackend>(), "audio: " + error + "; the game runs without sound"};
+    std::unique_ptr<OpenAlBackend> backend;
+    std::vector<std::string> noise = withStderrCaptured([&] { backend = open(error); });
+    if (backend) return {std::move(backend), {}, std::move(noise)};
+    return {std::make_unique<HeadlessAudioBackend>(), "audio: " + error + "; the game runs without sound",
+            std::move(noise)};
 }
 
 std::unique_ptr<OpenAlBackend> OpenAlBackend::open(std::string& error) {

@@ -22,6 +22,9 @@ class OpenAlBackend : public AudioBackend {
     struct Opened {
         std::unique_ptr<AudioBackend> backend;
         std::string message;  // empty when OpenAL opened
+        // What ALSA and OpenAL printed while the device was looked for, kept off the terminal
+        // (the game's log file takes it).
+        std::vector<std::string> libraryLines;
     };
     static Opened openOrSilent();
 

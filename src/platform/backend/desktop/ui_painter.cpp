@@ -8,13 +8,15 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/core/game_files.h"
 #include "platform/render/png_file.h"
 
 namespace binrun {
 namespace {
 
-// Sizes the fonts are rasterised at: text is drawn from the nearest larger one, so it stays sharp.
-constexpr float kFontSizes[] = {16.0f, 28.0f, 48.0f, 96.0f};
+// Sizes the fonts are rasterised at: text is drawn from the nearest larger one, so it stays sharp;
+// the largest serve the titles and the timer on 1080- and 1440-pixel-tall phones (pixel ratio 3).
+constexpr float kFontSizes[] = {16.0f, 28.0f, 48.0f, 96.0f, 144.0f, 192.0f};
 
 ImU32 toImColor(const Color& c, float alphaScale = 1.0f) {
     auto channel = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -57,9 +59,13 @@ UiPainterCreate UiPainter::create(const std::string& fontDir, const std::string&
     std::unique_ptr<UiPainter> p(new UiPainter());
     p->spritesDir_ = spritesDir;
     p->log_ = std::move(log);
-    for (const char* file : {"/DejaVuSans.ttf", "/DejaVuSans-Bold.ttf"})
-        if (!std::filesystem::exists(fontDir + file))
-            return {nullptr, "cannot find the font " + fontDir + file + " (package fonts-dejavu-core)"};
+    // The fonts come through the game's file layer, like every other file the game reads; the atlas
+    // keeps pointers into the bytes, so the painter owns them.
+    for (const char* file : {"/DejaVuSans.ttf", "/DejaVuSans-Bold.ttf"}) {
+        FileRead font = GameFiles::read(fontDir + file);
+        if (!font.ok()) return {nullptr, "cannot read the font: " + font.error};
+        p->fontBytes_.push_back(std::move(font.bytes));
+    }
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -68,13 +74,17 @@ UiPainterCreate UiPainter::create(const std::string& fontDir, const std::string&
     ImFontConfig config;
     config.OversampleH = 1;  // big sizes need no oversampling, and the atlas stays small
     config.OversampleV = 1;
+    config.FontDataOwnedByAtlas = false;
+    auto font = [&](size_t which, float size) {
+        std::string& bytes = p->fontBytes_[which];
+        return io.Fonts->AddFontFromMemoryTTF(bytes.data(), static_cast<int>(bytes.size()), size, &config);
+    };
     for (float size : kFontSizes) {
-        ImFont* regular = io.Fonts->AddFontFromFileTTF((fontDir + "/DejaVuSans.ttf").c_str(), size, &config);
-        ImFont* bold =
-            io.Fonts->AddFontFromFileTTF((fontDir + "/DejaVuSans-Bold.ttf").c_str(), size, &config);
+        ImFont* regular = font(0, size);
+        ImFont* bold = font(1, size);
         if (!regular || !bold) {
             ImGui::DestroyContext();
-            return {nullptr, "cannot read the DejaVu fonts in " + fontDir + " (package fonts-dejavu-core)"};
+            return {nullptr, "the DejaVu fonts in " + fontDir + " are not fonts ImGui can read"};
         }
         p->regular_.push_back({size, regular});
         p->bold_.push_back({size, bold});

@@ -54,6 +54,7 @@ class UiPainter {
     };
     std::map<std::string, Sprite> sprites_;                  // id 0: missing (logged once)
     std::vector<std::pair<float, ImFont*>> regular_, bold_;  // by rasterised size
+    std::vector<std::string> fontBytes_;                     // regular, bold: the atlas reads them
 };
 
 }  // namespace binrun

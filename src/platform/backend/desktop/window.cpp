@@ -91,10 +91,11 @@ WindowEvents DesktopWindow::pumpEvents() {
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                     events.minimised = true;
+                    events.why = "window minimised";
                     minimised_ = true;
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
-                    events.restored = true;
+                    if (minimised_) events.restored = true, events.why = "window restored";
                     minimised_ = false;
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
@@ -106,12 +107,15 @@ WindowEvents DesktopWindow::pumpEvents() {
         }
         if (e.type == SDL_APP_WILLENTERBACKGROUND) {
             events.minimised = true;
+            events.why = "will enter background";
             minimised_ = true;
         }
         if (e.type == SDL_APP_DIDENTERFOREGROUND) {
             events.restored = true;
+            events.why = "did enter foreground";
             minimised_ = false;
         }
+        if (e.type == SDL_APP_LOWMEMORY) events.lowMemory = true;
         if (forwarder_) forwarder_(e);
     }
     return events;

@@ -33,6 +33,8 @@ struct WindowEvents {
     bool resized = false;    // the drawable size changed: read `drawableSize()` again
     bool minimised = false;  // the window went to the task bar (or the app to the background)
     bool restored = false;   // it came back
+    bool lowMemory = false;  // the system asked the app to free memory
+    std::string why;         // the event behind minimised or restored, for the log
 };
 
 class DesktopWindow;
