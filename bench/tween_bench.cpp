@@ -19,7 +19,7 @@ void BM_TweenFrame(benchmark::State& state) {
     Engine engine(registry, log);
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i) {
-        GameObject* o = engine.createObject("o" + std::to_string(i));
+        GameObject* o = engine.createObject(std::string("o").append(std::to_string(i)));
         Tweener::scaleTo(*o, TweenRequest{glm::vec3(1.1f), 0.37f, 0, EaseType::linear, LoopType::pingPong});
         Tweener::rotateTo(*o,
                           TweenRequest{{0, 180, 0}, 1.0f, 0, EaseType::easeInOutSine, LoopType::pingPong});

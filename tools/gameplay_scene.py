@@ -33,6 +33,12 @@ GAMEPLAY_MATERIALS = {
     "truck_glass": {"color": "#2f4150"},
     "tyre": {"color": "#26282b"},
     "arrow": {"color": "#ffd23a", "emissive": 0.6},
+    # The on-foot player's figure (HumanoidFigure's skin, hair, shirt, trousers and shoes).
+    "figure_skin": {"color": "#e8b894"},
+    "figure_hair": {"color": "#4a3222"},
+    "figure_shirt": {"color": "#e0604a"},
+    "figure_trousers": {"color": "#3d5a80"},
+    "figure_shoes": {"color": "#2b2b2e"},
 }
 
 LEVEL_TABLE = [

@@ -367,9 +367,7 @@ def player(base):
         children=[obj("Mesh", active=False, children=[
             deco("Body", 0, 0.2, 0.1, 0.4, 0.35, 0.5, "vacuum_body"),
             deco("Handle", 0, 0.6, -0.15, 0.05, 0.8, 0.05, "vacuum_dark")])])
-    body = [deco("Body", 0, 0.9, 0, 0.55, 1.0, 0.55, "player_shirt", mesh="capsule"),
-            deco("Head", 0, 1.62, 0, 0.34, 0.34, 0.34, "player_skin", mesh="sphere"),
-            deco("Nose", 0, 1.62, 0.17, 0.08, 0.08, 0.1, "player_skin")]
+    body = []  # the figure builds its own skeleton and meshes
     return obj("Player", (hx, 0.02, hz), layer=LAYER_PLAYER, tag="Player", components=[
         {"type": "Rigidbody", "isKinematic": True},
         {"type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.3, "height": 1.8},
@@ -378,6 +376,10 @@ def player(base):
         {"type": "playerTriggers", "vacuumOBJ": base + "/Player/HeldVacuum"},
         {"type": "portalsPlayer"},
         {"type": "VEPlayerTriggerHandler", "layerD": [LAYER_DOORS]},
+        {"type": "Animator"},
+        {"type": "HumanoidFigure", "skin": "player_skin", "shirt": "player_shirt", "hair": "vacuum_dark",
+         "trousers": "house_sofa", "shoes": "vacuum_dark"},
+        {"type": "GenericIks", "animator": base + "/Player"},
     ], children=body + [held])
 
 

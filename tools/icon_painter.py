@@ -253,7 +253,7 @@ def pedal(cx, hw, hh):
 # Each painter gets a Canvas and paints one sprite.
 def paint_button(color):
     def p(c):
-        # Unit square is the width: 192 x 96 is y in 0..0.5.
+        # Unit square is the width: 384 x 192 is y in 0..0.5.
         c.fill(rbox(0.5, 0.25, 0.48, 0.21, 0.18), DARK, alpha=0.3, soft=0.02, dy=0.02)
         c.fill(rbox(0.5, 0.25, 0.48, 0.21, 0.18), darker(color), dy=0.025)
         c.fill(rbox(0.5, 0.25, 0.48, 0.21, 0.18), color)
@@ -411,8 +411,8 @@ def paint_rate(c):
     glyph(c, star(0.5, 0.52, 0.25, 0.105, 0.02))
 
 
-BUTTON = (192, 96)
-BUTTON_BORDER = [44, 40, 44, 48]  # the lip at the bottom is part of the border
+BUTTON = (384, 192)  # drawn up to about 540 x 144 px (a 360-unit button 1080 pixels tall)
+BUTTON_BORDER = [88, 80, 88, 96]  # the lip at the bottom is part of the border
 SPRITES = {
     "button_green": (BUTTON, paint_button(GREEN), BUTTON_BORDER),
     "button_orange": (BUTTON, paint_button(ORANGE), BUTTON_BORDER),
@@ -420,7 +420,7 @@ SPRITES = {
     "button_red": (BUTTON, paint_button(RED), BUTTON_BORDER),
     "button_yellow": (BUTTON, paint_button(YELLOW), BUTTON_BORDER),
     "button_grey": (BUTTON, paint_button(GREY), BUTTON_BORDER),
-    "panel": ((256, 256), paint_panel, [48, 48, 48, 48]),
+    "panel": ((512, 512), paint_panel, [96, 96, 96, 96]),
     "pause": ((ICON, ICON), paint_pause, None),
     "play": ((ICON, ICON), paint_play, None),
     "music_on": ((ICON, ICON), paint_music(True), None),

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/game_app.h"
+#include "platform/anim/animation_system.h"
 #include "platform/audio/audio_host.h"
 #if BINRUN_DESKTOP
 #include "platform/backend/desktop/openal_backend.h"
@@ -32,6 +33,8 @@ void setUpEngineSystems(GameApp& app) {
         return MeshShape{mesh->positions, mesh->indices};
     });
     app.engine().addSystem(std::make_unique<VehicleKit>());
+    // Characters are posed and their IK solved in the IK pass, after the update and before drawing.
+    app.engine().addSystem(std::make_unique<AnimationSystem>());
     // Headless runs keep exact audio state and play nothing; the window plays through OpenAL, or
     // silently (with one log line) when there is no sound device.
     std::unique_ptr<AudioBackend> backend;

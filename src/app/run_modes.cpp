@@ -202,7 +202,12 @@ std::string progressLine(const AutopilotRunProgress& p) {
     char tail[96];
     std::snprintf(tail, sizeof tail, "] %4.0f s of game time, %3.0f s left, %d loads", p.gameSeconds,
                   std::max(0.0, p.countdownLeft), p.loads);
-    return "[" + std::string(size_t(done), '#') + std::string(size_t(width - done), '-') + tail;
+    // Built by appending: gcc 12 at -O3 warns a false overlap on "[" + std::string temporaries.
+    std::string line;
+    line.reserve(size_t(width) + sizeof tail + 1);
+    line.push_back('[');
+    line.append(size_t(done), '#').append(size_t(width - done), '-').append(tail);
+    return line;
 }
 
 // With no window to show, the game says so, plays the autopilot's run of level 1 headless with a

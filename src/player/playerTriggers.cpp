@@ -9,17 +9,6 @@
 
 using binrun::engine;
 
-namespace {
-
-// The first component of that registered type on `o` or below it (depth first, in child order).
-binrun::Component* findBelow(binrun::GameObject& o, const std::string& typeName) {
-    if (binrun::Component* c = o.componentOfType(typeName)) return c;
-    for (binrun::GameObject* child : o.children())
-        if (binrun::Component* c = findBelow(*child, typeName)) return c;
-    return nullptr;
-}
-
-}  // namespace
 
 void playerTriggers::onTriggerEnter(const binrun::Contact& contact) {
     binrun::GameObject* o = contact.other.get();
@@ -66,8 +55,8 @@ void playerTriggers::onFixedUpdate() {
 }
 
 void playerTriggers::onAnimatorIK(int layer) {
-    if (!GIK) GIK = binrun::Ref<binrun::Component>(findBelow(gameObject(), "GenericIks"));
-    if (GIK && GIK.get() != this) GIK->onAnimatorIK(layer);
+    if (!GIK) GIK = binrun::Ref<GenericIks>(gameObject().getComponentInChildren<GenericIks>());
+    if (GIK) GIK->onAnimatorIK(layer);
 }
 
 void playerTriggers::drowned() {

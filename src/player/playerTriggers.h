@@ -12,6 +12,7 @@
 // presses are ignored for a little over 4 s of fixed steps. The IK pass is handed on to `GIK`.
 
 #include "platform/core/component.h"
+#include "player/GenericIks.h"
 #include "platform/core/game_object.h"
 #include "platform/core/reflection.h"
 
@@ -21,7 +22,7 @@ class playerTriggers : public binrun::Component {
 
     binrun::ObjectRef pickButton;
     binrun::ObjectRef vacuumOBJ;
-    binrun::Ref<binrun::Component> GIK;  // the character's GenericIks
+    binrun::Ref<GenericIks> GIK;
     bool tran = false;
     float time = 0.0f;
 

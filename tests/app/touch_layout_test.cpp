@@ -56,6 +56,11 @@ TEST_F(TouchWalk, MenusLevelSelectionAndShop) {
     tap("/Canvas/ButtonPlay");
     ASSERT_EQ(scene(), 2);
     expectFingerFriendly("mode panel");
+    tap("/Canvas/ModePanel/ButtonHelp");
+    expectFingerFriendly("how to play");
+    tap("/Canvas/Help/TabBikes");
+    expectFingerFriendly("how to play, the bikes' page");
+    tap("/Canvas/Help/ButtonOk");
     tap("/Canvas/ModePanel/ButtonLevels");
     expectFingerFriendly("level list");
     tap("/Canvas/LevelsPanel/ButtonBack");

@@ -283,18 +283,25 @@ struct Formant {
     double hz, bandwidth, gain;
 };
 
-// One sample of the voice at `phase` (radians) and pitch `f0`.
-double voiceSample(double phase, double f0, const std::vector<Formant>& vowel) {
-    const double c1 = std::cos(phase), s1 = std::sin(phase);
-    double ck = c1, sk = s1, out = 0.0;
-    for (int k = 1; k <= 12; ++k) {
-        const double f = f0 * k;
-        double gain = 0.0;
+constexpr int kVoiceHarmonics = 12;
+
+// How loud each harmonic of pitch `f0` comes through the vowel (divided by its number, a voice's tilt).
+void harmonicGains(double f0, const std::vector<Formant>& vowel, double (&gains)[kVoiceHarmonics]) {
+    for (int k = 1; k <= kVoiceHarmonics; ++k) {
+        double g = 0.0;
         for (const Formant& fm : vowel) {
-            const double x = (f - fm.hz) / fm.bandwidth;
-            gain += fm.gain / (1.0 + x * x);
+            const double x = (f0 * k - fm.hz) / fm.bandwidth;
+            g += fm.gain / (1.0 + x * x);
         }
-        out += gain * sk / k;
+        gains[k - 1] = g / k;
+    }
+}
+
+// One sample of the voice whose fundamental is at the angle (c1, s1) on the unit circle.
+double voiceSample(double c1, double s1, const double (&gains)[kVoiceHarmonics]) {
+    double ck = c1, sk = s1, out = 0.0;
+    for (int k = 0; k < kVoiceHarmonics; ++k) {
+        out += gains[k] * sk;
         const double nc = ck * c1 - sk * s1;
         sk = sk * c1 + ck * s1;
         ck = nc;
@@ -303,22 +310,45 @@ double voiceSample(double phase, double f0, const std::vector<Formant>& vowel) {
 }
 
 // A vocalisation added into `out` from `start` for `seconds`: its pitch follows `contour` (hertz at
-// evenly spaced points), with a little vibrato and a soft rise and fall of loudness.
+// evenly spaced points), with a little vibrato and a soft rise and fall of loudness. The fundamental
+// and the vibrato are turning phasors (a step of a tenth of a radian or less is turned by its short
+// series), and the pitch moves slowly, so the vowel's gains are worked out every 32 samples only.
 void addVoice(std::vector<float>& out, double start, double seconds, const std::vector<double>& contour,
               const std::vector<Formant>& vowel, float amp, double vibrato = 0.02) {
     const std::size_t first = at(start), length = at(seconds);
-    double phase = 0.0;
+    double c = 1.0, s = 0.0;  // the fundamental
+    const double vw = 2.0 * kPi * 5.5 / kRate;
+    const double vStepC = std::cos(vw), vStepS = std::sin(vw);
+    double vc = 1.0, vs = 0.0;  // the vibrato
+    const double ew = kPi / double(std::max<std::size_t>(1, length));
+    const double eStepC = std::cos(ew), eStepS = std::sin(ew);
+    double ec = 1.0, es = 0.0;  // the loudness arc: sin(pi u)
+    double gains[kVoiceHarmonics] = {};
     for (std::size_t i = 0; i < length && first + i < out.size(); ++i) {
         const double u = double(i) / double(length);  // 0..1 through the sound
         const double pos = u * double(contour.size() - 1);
         const std::size_t j = std::min(contour.size() - 2, std::size_t(pos));
         const double f0base = contour[j] + (contour[j + 1] - contour[j]) * (pos - double(j));
-        const double t = double(i) / kRate;
-        const double f0 = f0base * (1.0 + vibrato * std::sin(2.0 * kPi * 5.5 * t));
-        phase += 2.0 * kPi * f0 / kRate;
-        if (phase > 2.0 * kPi) phase -= 2.0 * kPi;
-        const double env = std::sin(kPi * u) * std::min(1.0, u * 12.0);
-        out[first + i] += float(amp * env * voiceSample(phase, f0, vowel));
+        const double f0 = f0base * (1.0 + vibrato * vs);
+        if (i % 32 == 0) harmonicGains(f0, vowel, gains);
+        const double env = es * std::min(1.0, u * 12.0);
+        out[first + i] += float(amp * env * voiceSample(c, s, gains));
+        const double nec = ec * eStepC - es * eStepS;
+        es = es * eStepC + ec * eStepS;
+        ec = nec;
+        const double w = 2.0 * kPi * f0 / kRate, w2 = w * w;
+        const double stepC = 1.0 - w2 / 2.0 * (1.0 - w2 / 12.0 * (1.0 - w2 / 30.0));
+        const double stepS = w * (1.0 - w2 / 6.0 * (1.0 - w2 / 20.0 * (1.0 - w2 / 42.0)));
+        const double nc = c * stepC - s * stepS;
+        s = s * stepC + c * stepS;
+        c = nc;
+        const double nvc = vc * vStepC - vs * vStepS;
+        vs = vs * vStepC + vc * vStepS;
+        vc = nvc;
+        if (i % 1024 == 1023) {  // keep both on the circle
+            const double r = std::sqrt(c * c + s * s), rv = std::sqrt(vc * vc + vs * vs);
+            c /= r, s /= r, vc /= rv, vs /= rv;
+        }
     }
 }
 

@@ -4,7 +4,8 @@
 // Lifecycle calls, in the frame order of docs/frame.md: onAwake when its object first becomes active
 // in the hierarchy; onEnable/onDisable whenever it becomes (in)active and enabled; onStart once, before
 // its first fixed step or update; onFixedUpdate every physics step; contact reports after each step;
-// onUpdate; onAnimatorIK in the IK pass; onLateUpdate; onDestroy at the end of the frame it was
+// onUpdate; onAnimatorIK in the IK pass (only on the object of an Animator, after its animation step);
+// onLateUpdate; onDestroy at the end of the frame it was
 // destroyed in. Disabled components and inactive objects get no calls.
 //
 // Delayed calls and messages reach operations by the names the type registered (see reflection.h).
@@ -40,7 +41,7 @@ class Component : public Object {
     virtual void onFixedUpdate() { idlePasses_ |= kFixedPass; }
     virtual void onUpdate() { idlePasses_ |= kUpdatePass; }
     virtual void onLateUpdate() { idlePasses_ |= kLatePass; }
-    virtual void onAnimatorIK(int /*layer*/) { idlePasses_ |= kIKPass; }
+    virtual void onAnimatorIK(int /*layer*/) {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onTriggerEnter(const Contact&) {}
@@ -89,7 +90,7 @@ class Component : public Object {
     };
     const std::vector<RunningSequence>& sequences() const { return sequences_; }
 
-    static constexpr unsigned kFixedPass = 1, kUpdatePass = 2, kIKPass = 4, kLatePass = 8;
+    static constexpr unsigned kFixedPass = 1, kUpdatePass = 2, kLatePass = 4;
 
   private:
     friend class Engine;

@@ -452,10 +452,21 @@ void Engine::frame(double realDeltaSeconds) {
     runDelayedCalls();
     runSequences();
     for (auto& s : systems_) s->ikPass(*this);
-    pass(kIK, Component::kIKPass, "onAnimatorIK", [](Component& c) { c.onAnimatorIK(0); });
     pass(kLate, Component::kLatePass, "onLateUpdate", [](Component& c) { c.onLateUpdate(); });
     for (auto& s : systems_) s->draw(*this);
     endOfFrame();
+}
+
+void Engine::animatorIK(GameObject& animated, int layer) {
+    if (animated.destroyed_ || !animated.activeInHierarchy_) return;
+    // A snapshot: a component added from a callback waits for the next pass.
+    std::vector<Component*> snapshot;
+    snapshot.reserve(animated.components_.size());
+    for (auto& c : animated.components_) snapshot.push_back(c.get());
+    for (Component* c : snapshot) {
+        if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+        guarded(*c, "onAnimatorIK", [&] { c->onAnimatorIK(layer); });
+    }
 }
 
 void Engine::flushDestroyed() {

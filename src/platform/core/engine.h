@@ -10,7 +10,8 @@
 //      each system's fixedStep (the physics world steps and delivers contacts)
 //   3. pending starts, then every onUpdate
 //   4. delayed calls that are due, then step sequences whose wait is over
-//   5. the IK pass (systems, then onAnimatorIK)
+//   5. the IK pass: systems' ikPass (the animation system: per animator, the animation step, then
+//      onAnimatorIK on the components of its object, then the IK solve)
 //   6. every onLateUpdate
 //   7. systems draw
 //   8. end of frame: deferred destruction, then a requested scene load; input edges cleared
@@ -145,6 +146,10 @@ class Engine {
     int sendMessage(GameObject& object, const std::string& operation, const json& argument = json(),
                     bool requireReceiver = true);
 
+    // The IK callbacks of one animated object: onAnimatorIK(layer) on each of its started, enabled
+    // components (the animation system calls this between its animation step and its IK solve).
+    void animatorIK(GameObject& animated, int layer);
+
     // The frame (see the order above). `realDeltaSeconds` is the real time since the last frame.
     void frame(double realDeltaSeconds);
     // Called by the scene manager at the end of a frame.
@@ -182,7 +187,7 @@ class Engine {
     };
 
     void runPendingStarts();
-    enum PassIndex { kFixed, kUpdate, kIK, kLate, kPassCount };
+    enum PassIndex { kFixed, kUpdate, kLate, kPassCount };
     template <class Fn>
     void pass(PassIndex index, unsigned bit, const char* what, Fn&& fn);
     void addLive(Component* c);

@@ -10,7 +10,8 @@ class EngineSystem {
     virtual ~EngineSystem() = default;
     // After every component's onFixedUpdate of a physics step: step the world, then deliver contacts.
     virtual void fixedStep(Engine&) {}
-    // Before the onAnimatorIK pass.
+    // The IK pass, after the delayed calls and step sequences (the animation system poses and
+    // solves its animators here, calling their objects' onAnimatorIK through Engine::animatorIK).
     virtual void ikPass(Engine&) {}
     // After onLateUpdate: submit what is drawn and heard this frame.
     virtual void draw(Engine&) {}

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/anim/animator.h"
 #include "support/test_world.h"
 
 using namespace binrun;
@@ -27,6 +28,7 @@ struct Recorder : Component {
         ++updates;
         note("update");
     }
+    void onAnimatorIK(int layer) override { note(layer == 0 ? "ik" : "ik?"); }
     void onLateUpdate() override { note("late"); }
     void onDisable() override { note("disable"); }
     void onDestroy() override { note("destroy"); }
@@ -57,6 +59,40 @@ TEST_F(LifecycleTest, FrameRunsCallbacksInDocumentedOrder) {
     world.frames(2);
     EXPECT_EQ(log,
               (std::vector<std::string>{"r.start", "r.update", "r.late", "r.fixed", "r.update", "r.late"}));
+}
+
+// The IK pass: after the update, the delayed calls and the step sequences, before the late update;
+// only on the components of an animated object, once a frame, between its animation step and its
+// IK solve.
+TEST_F(LifecycleTest, IKPassComesAfterAnimationStepOnAnimatedObjectsOnly) {
+    struct Looker : Recorder {
+        glm::quat spineInIK{1, 0, 0, 0};
+        void onAnimatorIK(int layer) override {
+            Recorder::onAnimatorIK(layer);
+            spineInIK = gameObject().findChild("Hips/Spine")->localRotation();
+            auto* animator = getComponent<Animator>();
+            animator->setLookAtWeight(1);
+            animator->setLookAtPosition(gameObject().position() + glm::vec3(10, 1.6f, 0));  // to the right
+        }
+    };
+    GameObject* a = world.engine->createObject("Walker");
+    GameObject* hips = world.engine->createObject("Hips", a);
+    GameObject* spine = world.engine->createObject("Spine", hips);
+    world.engine->createObject("Head", spine)->setLocalPosition({0, 0.5f, 0});
+    a->addComponent<Animator>();
+    auto* looker = a->addComponent<Looker>();
+    looker->label = "a";
+    auto* other = world.engine->createObject("B")->addComponent<Recorder>();
+    other->label = "b";
+    world.frames(1);
+    log.clear();
+    other->invoke("ping", 0.0f);
+    world.frames(1);
+    std::erase_if(log, [](const std::string& l) { return l.ends_with(".fixed"); });
+    EXPECT_EQ(log, (std::vector<std::string>{"a.update", "b.update", "b.ping", "a.ik", "a.late", "b.late"}));
+    EXPECT_NE(looker->spineInIK, glm::quat(1, 0, 0, 0));  // posed by the animation step first
+    // The solve ran after the callback: the head turned to the right.
+    EXPECT_GT(a->findChild("Hips/Spine/Head")->forward().x, 0.5f);
 }
 
 TEST_F(LifecycleTest, LateActivationCreatesThenAndStartsBeforeFirstUpdate) {
