@@ -9,7 +9,6 @@
 
 using binrun::engine;
 
-
 void playerTriggers::onTriggerEnter(const binrun::Contact& contact) {
     binrun::GameObject* o = contact.other.get();
     if (!o) return;

@@ -12,9 +12,9 @@
 // presses are ignored for a little over 4 s of fixed steps. The IK pass is handed on to `GIK`.
 
 #include "platform/core/component.h"
-#include "player/GenericIks.h"
 #include "platform/core/game_object.h"
 #include "platform/core/reflection.h"
+#include "player/GenericIks.h"
 
 class playerTriggers : public binrun::Component {
   public:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "level_run/gameController.h"
 #include "level_run/gameUIController.h"
@@ -14,9 +15,11 @@
 #include "platform/audio/audio_host.h"
 #include "platform/physics/physics_system.h"
 #include "platform/platform_types.h"
+#include "platform/ui/text.h"
 #include "player/VEPlayerTriggerHandler.h"
 #include "player/player_types.h"
 #include "player/portalScript.h"
+#include "player/portalsPlayer.h"
 #include "progress/playerPrefz.h"
 #include "progress/progress_types.h"
 #include "progress/statics_.h"
@@ -26,7 +29,9 @@ namespace binrun::test {
 
 struct OnFootWorld {
     // `player` are the player's components after its body; `more` further root objects.
-    OnFootWorld(const std::string& playerComponents, const std::string& more, int storedLevel = 7) {
+    OnFootWorld(const std::string& playerComponents, const std::string& more, int storedLevel = 7,
+                const std::function<void(Registry&)>& moreTypes = {}) {
+        if (moreTypes) moreTypes(world.registry);
         statics_::resetForNewLaunch();
         gameController::resetStatics();
         timeController::resetStatics();
