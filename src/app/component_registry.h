@@ -14,3 +14,5 @@
 #include "vehicles/vehicle_types.h"
 
 void registerAllTypes(binrun::Registry& r);
+// Every contract by name the game's folders rely on; the problems with them, one a line (none: empty).
+std::vector<std::string> checkAllContracts(const binrun::Registry& r);

@@ -43,6 +43,8 @@ GameApp::GameApp(const AppOptions& options)
     store_ = options.memoryStore ? ProgressStore::inMemory() : ProgressStore::open(dataDir_ + "/progress.db");
     if (!store_.problem().empty()) log_->line(store_.problem());
 
+    // A rename on one side of a contract by name is said at every start, not found in a player's run.
+    for (const std::string& problem : checkAllContracts(registry_)) log_->line("contract broken: " + problem);
     engine_ = std::make_unique<Engine>(registry_, *log_);
     engine_->setStore(&store_);
     if (options.seed) engine_->random().setSeed(*options.seed);

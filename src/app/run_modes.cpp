@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/autopilot_run.h"
+#include "app/component_registry.h"
 #include "app/console.h"
 #include "platform/core/scene_file.h"
 #include "platform/render/render_system.h"
@@ -24,6 +25,10 @@ int checkScenes(GameApp& app, std::ostream& out) {
     Engine& e = app.engine();
     const auto& list = e.scenes().buildList();
     int bad = 0;
+    for (const std::string& problem : checkAllContracts(e.registry())) {
+        out << "FAIL contract: " << problem << "\n";
+        ++bad;
+    }
     if (list.empty()) {
         out << "no scenes: " << e.scenes().folder() << "/build.json lists none or cannot be read\n";
         return 1;

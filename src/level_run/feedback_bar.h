@@ -7,8 +7,13 @@
 // operation "hideFB" is called with `shown`; with no such component nothing happens. The task
 // feedback plugs in by registering that type with an operation hideFB(bool).
 
+#include "platform/core/named_contract.h"
+
 namespace level_run {
 
 void setFeedbackBarShown(bool shown);
+
+// moduleAfterEffects.hideFB(bool): checked at start-up and by --check-scenes.
+extern const binrun::NamedContract kFeedbackBarContract;
 
 }  // namespace level_run

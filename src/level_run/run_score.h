@@ -8,8 +8,13 @@
 // else is needed. A scene without the garbage run (or a component without that field) reads 0, so
 // a time-out there records and shows a score of 0.
 
+#include "platform/core/named_contract.h"
+
 namespace level_run {
 
 int garbageRunScore();
+
+// checkpoints_game.score, an int: checked at start-up and by --check-scenes.
+extern const binrun::NamedContract kRunScoreContract;
 
 }  // namespace level_run

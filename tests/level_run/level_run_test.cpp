@@ -8,11 +8,14 @@
 #include <functional>
 #include <sstream>
 
+#include "app/component_registry.h"
 #include "app/console.h"
 #include "app/game_app.h"
+#include "level_run/feedback_bar.h"
 #include "level_run/gameController.h"
 #include "level_run/gameUIController.h"
 #include "level_run/level_run_types.h"
+#include "level_run/run_score.h"
 #include "level_run/run_time_scale.h"
 #include "level_run/timeController.h"
 #include "platform/audio/audio_host.h"
@@ -56,6 +59,16 @@ void registerTypes(Registry& r) {
     r.add<fakeFeedback>("moduleAfterEffects");
     r.add<gpOverProbe>("gpOverProbe");
 }
+
+// Drifted fakes: a score kept as a float, a feedback bar that takes no argument.
+struct floatScoreRun : Component {
+    float score = 0;
+    static void reflect(Reflect<floatScoreRun>& r) { r.field("score", &floatScoreRun::score); }
+};
+struct silentFeedback : Component {
+    void hideFB() {}
+    static void reflect(Reflect<silentFeedback>& r) { r.op("hideFB", &silentFeedback::hideFB); }
+};
 
 json readJson(const std::string& name) {
     std::ifstream in(std::string(BINRUN_SOURCE_DIR) + "/tests/level_run/fixtures/" + name);
@@ -582,3 +595,26 @@ TEST(LevelRunConsole, CountdownStaticsAreReachable) {
 }
 
 }  // namespace
+
+// The level run reaches the garbage run and the task feedback by name only: the real components and
+// this file's fakes hold to the same contracts, and a drifted one is named.
+TEST(LevelRunContracts, TheGameAndTheFakesHoldToThemAndADriftIsNamed) {
+    Registry game, fakes, drifted;
+    registerAllTypes(game);
+    registerTypes(fakes);
+    drifted.add<floatScoreRun>("checkpoints_game");
+    drifted.add<silentFeedback>("moduleAfterEffects");
+    EXPECT_TRUE(checkAllContracts(game).empty());
+    for (const NamedContract& c : levelRunContracts()) {
+        EXPECT_EQ(checkContract(game, c), "");
+        EXPECT_EQ(checkContract(fakes, c), "");
+    }
+    EXPECT_EQ(checkContract(drifted, level_run::kRunScoreContract),
+              "the level run's score relies on checkpoints_game.score, but that field is of another type");
+    EXPECT_EQ(checkContract(drifted, level_run::kFeedbackBarContract),
+              "the HUD's feedback bar relies on moduleAfterEffects.hideFB taking no argument, but it must "
+              "take a bool");
+    EXPECT_EQ(checkContract(Registry(), level_run::kRunScoreContract),
+              "the level run's score relies on checkpoints_game.score, but no type \"checkpoints_game\" is "
+              "registered");
+}

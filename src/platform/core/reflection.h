@@ -44,6 +44,7 @@ std::string argumentsName(const json& argument);     // what a call brings, in t
 
 struct FieldInfo {
     std::string name;
+    std::type_index type = typeid(void);  // the C++ type of the field, for contracts by name
     std::function<json(const void* owner)> save;
     std::function<std::string(void* owner, const json& value, LoadContext& ctx)> load;  // "" when fine
 };
@@ -130,6 +131,7 @@ class Reflect {
     Reflect& staticField(const char* name, F* variable) {
         FieldInfo f;
         f.name = name;
+        f.type = typeid(F);
         f.save = [variable](const void*) { return Codec<F>::save(*variable); };
         f.load = [variable](void*, const json& v, LoadContext& ctx) {
             return Codec<F>::load(v, *variable, ctx);
@@ -157,6 +159,7 @@ class Reflect {
     static FieldInfo memberField(const char* name, F T::*member) {
         FieldInfo f;
         f.name = name;
+        f.type = typeid(F);
         f.save = [member](const void* o) { return Codec<F>::save(static_cast<const T*>(o)->*member); };
         f.load = [member](void* o, const json& v, LoadContext& ctx) {
             return Codec<F>::load(v, static_cast<T*>(o)->*member, ctx);

@@ -29,6 +29,16 @@ bool nearlySame(glm::vec3 a, glm::vec3 b) {
     return d.x < 1e-5f && d.y < 1e-5f && d.z < 1e-5f;
 }
 
+// The merge group of scenery standing at `p`: a 64 m cell of the ground plan, never 0.
+std::uint32_t cellOf(glm::vec3 p) {
+    constexpr float kCell = 64.0f;
+    const auto i =
+        static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(p.x / kCell)) + 32768) & 0xffffu;
+    const auto j =
+        static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(p.z / kCell)) + 32768) & 0xffffu;
+    return ((i << 16) | j) + 1u;
+}
+
 }  // namespace
 
 PhysicsSystem::PhysicsSystem(const PhysicsSettings& settings) : world_(settings) {}
@@ -48,6 +58,7 @@ void PhysicsSystem::refresh(GameObject& object) {
         unlist(statics_, serial);
         entries_.erase(it);
     }
+    if (object.destroyed()) movedScenery_.erase(serial);
     if (!object.activeInHierarchy() || object.destroyed()) return;
 
     Rigidbody* rigidbody = nullptr;
@@ -184,8 +195,10 @@ void PhysicsSystem::build(GameObject& object, ObjectEntry& entry) {
             if (shapeOf(*col, desc)) add(desc, *col, true);
         }
     } else {
+        const bool merge = object.tag == "Untagged" && !movedScenery_.contains(object.id().serial);
         for (Collider* col : solids) {
             BodyDesc desc = base;
+            if (merge) desc.mergeGroup = cellOf(base.position);
             if (shapeOf(*col, desc)) add(desc, *col, false);
         }
         for (Collider* col : triggers) {
@@ -211,6 +224,7 @@ void PhysicsSystem::removeBodies(ObjectEntry& entry, glm::vec3* linear, glm::vec
 }
 
 void PhysicsSystem::forget(std::uint64_t serial) {
+    movedScenery_.erase(serial);
     auto it = entries_.find(serial);
     if (it == entries_.end()) return;
     removeBodies(it->second, nullptr, nullptr);
@@ -279,6 +293,12 @@ bool PhysicsSystem::look(ObjectEntry& entry, bool full) {
                 !sameQuat(pose.rotation, entry.worldRotation);
     }
     if (!moved) return false;
+    if (!entry.rigidbody && !movedScenery_.contains(object->id().serial)) {
+        // Scenery that moves once may move again: it leaves its merged group for bodies of its own.
+        movedScenery_.insert(object->id().serial);
+        refresh(*object);
+        return true;
+    }
     if (!nearlySame(object->lossyScale(), entry.worldScale)) {
         refresh(*object);
         return true;
@@ -475,6 +495,7 @@ PhysicsSystem::Stats PhysicsSystem::stats() const {
     s.bodies = world_.bodyCount();
     s.staticObjects = statics_.size();
     s.movingObjects = movers_.size();
+    s.bulletObjects = world_.bulletObjectCount();
     return s;
 }
 

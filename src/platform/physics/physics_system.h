@@ -16,6 +16,9 @@
 //      handler may deactivate or destroy colliders freely; they leave the world at once and whatever
 //      they touched gets its Exit at the next step.
 // Static scenery sleeps outside the simulation: a city of thousands of colliders costs nothing a step.
+// Untagged static solids that have never moved are merged, a Bullet compound per 64 m cell of the
+// city (about a block), each keeping its own collider in contacts and hits; the first move takes an
+// object out to bodies of its own for good. Tagged objects (bins, zones) are never merged.
 // Plain writes to a static collider's fields (not through its setters) or to an object's layer are
 // picked up when the object next moves, or at once by Physics::syncTransforms().
 
@@ -23,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -85,6 +89,7 @@ class PhysicsSystem : public EngineSystem {
     struct Stats {
         std::size_t bodies = 0, staticObjects = 0, movingObjects = 0;
         std::size_t movedLastStep = 0;  ///< objects with bodies the last step found moved
+        std::size_t bulletObjects = 0;  ///< what Bullet walks a step: merged groups count once
         std::uint64_t steps = 0, reportsDelivered = 0;
     };
     Stats stats() const;
@@ -147,6 +152,7 @@ class PhysicsSystem : public EngineSystem {
     std::vector<std::uint64_t> movers_;                       // objects with a Rigidbody
     std::vector<std::uint64_t> statics_;                      // the others
     int moveWatcher_ = -1;                                    // the engine's list of moved objects
+    std::unordered_set<std::uint64_t> movedScenery_;          // statics seen moving: never merged again
     std::vector<GameObject*> moved_;                          // reused each step
     std::vector<std::uint64_t> retired_;  // keys of removed bodies, kept until their Exits are delivered
     std::uint64_t nextKey_ = 1;

@@ -95,6 +95,13 @@ struct BodyRecord {
     int layer = 0;
     std::uint64_t key = 0;
     float mass = 0.0f;
+    // Merged scenery: the group (index + 1 into Impl::groups, 0 for none), the child it is in the group's
+    // compound (-1 while out of the world), its pose and its collider's offset within it.
+    std::uint32_t mergeGroup = 0;
+    std::uint32_t group = 0;
+    int child = -1;
+    btTransform pose = btTransform::getIdentity();
+    btTransform offset = btTransform::getIdentity();
 
     std::vector<float> meshVertices;
     std::vector<int> meshIndices;
@@ -105,6 +112,24 @@ struct BodyRecord {
 
     btCollisionShape* shape() const { return shapes.back().get(); }
 };
+
+// One Bullet object for many static colliders: a compound standing at the origin whose children are
+// the merged bodies, each at its own pose. The object's user index is -1; its second user index is the
+// group's index + 1, and `childSlots` names the body of each child.
+struct MergedGroup {
+    std::uint32_t mergeGroup = 0;
+    int layer = 0;
+    std::unique_ptr<btCompoundShape> shape;
+    std::unique_ptr<btCollisionObject> object;
+    std::vector<std::uint32_t> childSlots;
+    bool inWorld = false;
+};
+
+// What the pair rules see for a merged group: static scenery.
+const BodyRecord& sceneryRecord() {
+    static const BodyRecord record;
+    return record;
+}
 
 struct JointRecord {
     std::uint32_t generation = 0;
@@ -138,7 +163,11 @@ struct PairFilter : btOverlapFilterCallback {
         if ((p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0) return false;
         const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
         const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
-        return wanted((*bodies)[o0->getUserIndex()], (*bodies)[o1->getUserIndex()]);
+        return wanted(recordOf(o0), recordOf(o1));
+    }
+    const BodyRecord& recordOf(const btCollisionObject* o) const {
+        return o->getUserIndex() < 0 ? sceneryRecord()
+                                     : (*bodies)[static_cast<std::size_t>(o->getUserIndex())];
     }
 };
 
@@ -158,6 +187,8 @@ struct PhysicsWorld::Impl {
     std::vector<BodyRecord> bodies;
     std::vector<std::uint32_t> freeBodySlots;
     std::size_t liveBodies = 0;
+    std::vector<MergedGroup> groups;
+    std::size_t mergedInWorld = 0, groupsInWorld = 0;
     std::vector<JointRecord> joints;
     std::vector<std::uint32_t> freeJointSlots;
     std::vector<Touch> previous;
@@ -183,6 +214,7 @@ struct PhysicsWorld::Impl {
             if (body.alive && body.enabled) extract(body);
         }
         bodies.clear();
+        groups.clear();
     }
 
     BodyRecord* find(BodyId id) {
@@ -210,7 +242,102 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // The body of a merged group's child, or of a plain object.
+    std::uint32_t slotOf(const btCollisionObject* object, int child) const {
+        if (object->getUserIndex() >= 0) return static_cast<std::uint32_t>(object->getUserIndex());
+        const MergedGroup& g = groups[static_cast<std::size_t>(object->getUserIndex2() - 1)];
+        return child >= 0 && static_cast<std::size_t>(child) < g.childSlots.size()
+                   ? g.childSlots[static_cast<std::size_t>(child)]
+                   : g.childSlots.front();
+    }
+
+    MergedGroup& groupFor(std::uint32_t mergeGroup, int layer, std::uint32_t& index) {
+        for (std::size_t i = 0; i < groups.size(); ++i)
+            if (groups[i].mergeGroup == mergeGroup && groups[i].layer == layer) {
+                index = static_cast<std::uint32_t>(i + 1);
+                return groups[i];
+            }
+        MergedGroup& g = groups.emplace_back();
+        index = static_cast<std::uint32_t>(groups.size());
+        g.mergeGroup = mergeGroup;
+        g.layer = layer;
+        g.shape = std::make_unique<btCompoundShape>(true);
+        g.object = std::make_unique<btCollisionObject>();
+        g.object->setCollisionShape(g.shape.get());
+        g.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        g.object->setFriction(0.5f);
+        g.object->forceActivationState(ISLAND_SLEEPING);
+        g.object->setUserIndex(-1);
+        g.object->setUserIndex2(static_cast<int>(index));
+        return g;
+    }
+
+    void joinGroup(BodyRecord& body, std::uint32_t slot) {
+        MergedGroup& g = groupFor(body.mergeGroup, body.layer, body.group);
+        body.child = g.shape->getNumChildShapes();
+        g.shape->addChildShape(body.pose * body.offset, body.shape());
+        g.childSlots.push_back(slot);
+        ++mergedInWorld;
+        if (!g.inWorld) {
+            g.inWorld = true;
+            ++groupsInWorld;
+            world.addCollisionObject(g.object.get(), static_cast<int>(1u << g.layer),
+                                     static_cast<int>(layerMasks[g.layer]));
+        } else {
+            world.updateSingleAabb(g.object.get());
+        }
+        wakeNeighbours(g.object.get());
+    }
+
+    void leaveGroup(BodyRecord& body) {
+        MergedGroup& g = groups[body.group - 1];
+        const auto child = static_cast<std::size_t>(body.child);
+        // The compound moves its last child into the gap; the list of bodies follows it.
+        g.shape->removeChildShapeByIndex(body.child);
+        g.childSlots[child] = g.childSlots.back();
+        g.childSlots.pop_back();
+        if (child < g.childSlots.size()) bodies[g.childSlots[child]].child = static_cast<int>(child);
+        body.child = -1;
+        --mergedInWorld;
+        if (g.childSlots.empty()) {
+            world.removeCollisionObject(g.object.get());
+            g.inWorld = false;
+            --groupsInWorld;
+            return;
+        }
+        g.shape->recalculateLocalAabb();
+        wakeNeighbours(g.object.get());
+        world.updateSingleAabb(g.object.get());
+    }
+
+    // A merged body that must stand alone from now on (it became a trigger): its own object.
+    void unmerge(BodyRecord& body, std::uint32_t slot) {
+        if (!body.mergeGroup) return;
+        const bool wasIn = body.child >= 0;
+        if (wasIn) leaveGroup(body);
+        body.mergeGroup = 0;
+        body.group = 0;
+        if (body.offset != btTransform::getIdentity()) {
+            auto* parent = new btCompoundShape(false, 1);
+            parent->addChildShape(body.offset, body.shape());
+            body.shapes.emplace_back(parent);
+        }
+        auto object = std::make_unique<btCollisionObject>();
+        object->setCollisionShape(body.shape());
+        object->setWorldTransform(body.pose);
+        object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        object->setFriction(0.5f);
+        object->forceActivationState(ISLAND_SLEEPING);
+        object->setUserIndex(static_cast<int>(slot));
+        body.object = std::move(object);
+        if (wasIn) insert(body);
+    }
+
     void insert(BodyRecord& body) {
+        if (body.mergeGroup) {
+            joinGroup(body, static_cast<std::uint32_t>(&body - bodies.data()));
+            return;
+        }
         const int group = static_cast<int>(1u << body.layer);
         const int mask = static_cast<int>(layerMasks[body.layer]);
         if (body.rigid) {
@@ -221,6 +348,10 @@ struct PhysicsWorld::Impl {
     }
 
     void extract(BodyRecord& body) {
+        if (body.mergeGroup) {
+            if (body.child >= 0) leaveGroup(body);
+            return;
+        }
         if (body.rigid) {
             world.removeRigidBody(body.rigid);
         } else {
@@ -327,7 +458,9 @@ struct PhysicsWorld::Impl {
             own(parent);
             return;
         }
-        if (offset) {
+        if (offset && body.mergeGroup) {
+            body.offset = toTransform(desc.center, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        } else if (offset) {
             auto* parent = new btCompoundShape(false, 1);
             parent->addChildShape(toTransform(desc.center, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)), core);
             own(parent);
@@ -336,6 +469,10 @@ struct PhysicsWorld::Impl {
 
     void makeObject(const BodyDesc& desc, BodyRecord& body, std::uint32_t slot) {
         const btTransform start = toTransform(desc.position, normalizedOrIdentity(desc.rotation));
+        if (body.mergeGroup) {  // a child of its group's compound: no object of its own
+            body.pose = start;
+            return;
+        }
         if (desc.type == BodyType::Static) {
             auto object = std::make_unique<btCollisionObject>();
             object->setCollisionShape(body.shape());
@@ -382,13 +519,6 @@ struct PhysicsWorld::Impl {
             const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
             const int points = manifold->getNumContacts();
             if (points == 0) continue;
-            std::uint32_t slotA = static_cast<std::uint32_t>(manifold->getBody0()->getUserIndex());
-            std::uint32_t slotB = static_cast<std::uint32_t>(manifold->getBody1()->getUserIndex());
-            const BodyRecord* a = &bodies[slotA];
-            const BodyRecord* b = &bodies[slotB];
-            // A pair made before a body changed type may linger in the broadphase; the rules still hold.
-            if (!PairFilter::wanted(*a, *b)) continue;
-            const bool trigger = a->trigger || b->trigger;
             int deepest = 0;
             for (int i = 1; i < points; ++i) {
                 if (manifold->getContactPoint(i).getDistance() <
@@ -397,6 +527,14 @@ struct PhysicsWorld::Impl {
                 }
             }
             const btManifoldPoint& point = manifold->getContactPoint(deepest);
+            // A merged group's child index names the building that was touched.
+            std::uint32_t slotA = slotOf(manifold->getBody0(), point.m_index0);
+            std::uint32_t slotB = slotOf(manifold->getBody1(), point.m_index1);
+            const BodyRecord* a = &bodies[slotA];
+            const BodyRecord* b = &bodies[slotB];
+            // A pair made before a body changed type may linger in the broadphase; the rules still hold.
+            if (!PairFilter::wanted(*a, *b)) continue;
+            const bool trigger = a->trigger || b->trigger;
             if (point.getDistance() > (trigger ? 0.0f : kCollisionTouchDistance)) continue;
             glm::vec3 normal = toGlm(point.m_normalWorldOnB);  // from body1 towards body0
             const bool swap = trigger ? b->trigger : slotB < slotA;
@@ -484,10 +622,10 @@ struct PhysicsWorld::Impl {
         return JointId{slot, joint.generation};
     }
 
-    std::optional<QueryHit> hitOf(const btCollisionObject* object, const btVector3& point, btVector3 normal,
-                                  float distance) const {
+    std::optional<QueryHit> hitOf(const btCollisionObject* object, int child, const btVector3& point,
+                                  btVector3 normal, float distance) const {
         if (!object) return std::nullopt;
-        const std::uint32_t slot = static_cast<std::uint32_t>(object->getUserIndex());
+        const std::uint32_t slot = slotOf(object, child);
         const BodyRecord& body = bodies[slot];
         if (normal.length2() > 0.0f) normal.normalize();
         return QueryHit{toGlm(point), toGlm(normal), distance, idOf(slot), body.key, body.layer};
@@ -512,6 +650,12 @@ struct RayQuery : btCollisionWorld::ClosestRayResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return queryWants(proxy, mask, hitTriggers);
     }
+    // The child of a compound that was hit (the nearest hit is the last one taken).
+    int child = -1;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+    }
 };
 
 struct SweepQuery : btCollisionWorld::ClosestConvexResultCallback {
@@ -520,6 +664,11 @@ struct SweepQuery : btCollisionWorld::ClosestConvexResultCallback {
     SweepQuery(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return queryWants(proxy, mask, hitTriggers);
+    }
+    int child = -1;
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
     }
 };
 
@@ -612,6 +761,11 @@ AddBodyResult PhysicsWorld::addBody(const BodyDesc& desc) {
     body.layer = desc.layer;
     body.key = desc.userKey;
     body.mass = desc.mass;
+    const bool mergeable = std::holds_alternative<BoxShape>(desc.shape) ||
+                           std::holds_alternative<SphereShape>(desc.shape) ||
+                           std::holds_alternative<CapsuleShape>(desc.shape);
+    if (desc.mergeGroup && desc.type == BodyType::Static && !desc.trigger && mergeable)
+        body.mergeGroup = desc.mergeGroup;
     w.buildShape(desc, body);
     w.makeObject(desc, body, slot);
     if (body.enabled) w.insert(body);
@@ -644,6 +798,10 @@ std::size_t PhysicsWorld::bodyCount() const {
     return impl_->liveBodies;
 }
 
+std::size_t PhysicsWorld::bulletObjectCount() const {
+    return static_cast<std::size_t>(impl_->world.getNumCollisionObjects());
+}
+
 void PhysicsWorld::setEnabled(BodyId id, bool enabled) {
     Impl& w = *impl_;
     BodyRecord* body = w.find(id);
@@ -668,7 +826,7 @@ bool PhysicsWorld::isEnabled(BodyId id) const {
 Pose PhysicsWorld::pose(BodyId id) const {
     const BodyRecord* body = impl_->find(id);
     if (!body) return {};
-    const btTransform& t = body->object->getWorldTransform();
+    const btTransform& t = body->mergeGroup ? body->pose : body->object->getWorldTransform();
     return Pose{toGlm(t.getOrigin()), toGlm(t.getRotation())};
 }
 
@@ -677,6 +835,15 @@ void PhysicsWorld::setPose(BodyId id, const Pose& pose) {
     BodyRecord* body = w.find(id);
     if (!body) return;
     const btTransform t = toTransform(pose.position, normalizedOrIdentity(pose.rotation));
+    if (body->mergeGroup) {
+        body->pose = t;
+        if (body->child < 0) return;
+        MergedGroup& g = w.groups[body->group - 1];
+        g.shape->updateChildTransform(body->child, t * body->offset, true);
+        w.world.updateSingleAabb(g.object.get());
+        w.wakeNeighbours(g.object.get());
+        return;
+    }
     body->object->setWorldTransform(t);
     if (body->type == BodyType::Dynamic) {
         // No motion from the jump itself: the body simply is elsewhere.
@@ -773,6 +940,7 @@ void PhysicsWorld::setTrigger(BodyId id, bool trigger) {
     if (!body || body->trigger == trigger) return;
     // What touched it so far touched a different kind of collider: those touches end here.
     w.reportExitsOf(id.slot);
+    w.unmerge(*body, id.slot);
     body->trigger = trigger;
     const int flags = body->object->getCollisionFlags();
     body->object->setCollisionFlags(trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
@@ -826,8 +994,11 @@ void PhysicsWorld::setLayersCollide(int layerA, int layerB, bool collide) {
     set(layerB, layerA);
     // Every pair worth having involves a moving body or a trigger, so choosing their pairs again is enough;
     // the statics only need their masks brought up to date.
+    for (MergedGroup& g : w.groups)
+        if (g.inWorld)
+            g.object->getBroadphaseHandle()->m_collisionFilterMask = static_cast<int>(w.layerMasks[g.layer]);
     for (BodyRecord& body : w.bodies) {
-        if (!body.alive || !body.enabled) continue;
+        if (!body.alive || !body.enabled || body.mergeGroup) continue;
         if (body.type == BodyType::Static && !body.trigger) {
             body.object->getBroadphaseHandle()->m_collisionFilterMask =
                 static_cast<int>(w.layerMasks[body.layer]);
@@ -888,7 +1059,7 @@ std::optional<QueryHit> PhysicsWorld::rayCast(glm::vec3 origin, glm::vec3 direct
     query.hitTriggers = impl_->queriesHitTriggers;
     preciseRayTest(impl_->world, from, to, query);
     if (!query.hasHit()) return std::nullopt;
-    return impl_->hitOf(query.m_collisionObject, query.m_hitPointWorld, query.m_hitNormalWorld,
+    return impl_->hitOf(query.m_collisionObject, query.child, query.m_hitPointWorld, query.m_hitNormalWorld,
                         query.m_closestHitFraction * maxDistance);
 }
 
@@ -905,8 +1076,8 @@ std::optional<QueryHit> PhysicsWorld::sphereCast(glm::vec3 origin, float radius,
     const btQuaternion none(0.0f, 0.0f, 0.0f, 1.0f);
     impl_->world.convexSweepTest(&sphere, btTransform(none, from), btTransform(none, to), query);
     if (!query.hasHit()) return std::nullopt;
-    return impl_->hitOf(query.m_hitCollisionObject, query.m_hitPointWorld, query.m_hitNormalWorld,
-                        query.m_closestHitFraction * distance);
+    return impl_->hitOf(query.m_hitCollisionObject, query.child, query.m_hitPointWorld,
+                        query.m_hitNormalWorld, query.m_closestHitFraction * distance);
 }
 
 namespace {

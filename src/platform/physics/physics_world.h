@@ -39,6 +39,10 @@ struct BodyDesc {
     float linearDamping = 0.0f;
     float angularDamping = 0.05f;
     bool enabled = true;
+    /// Static solid boxes, spheres and capsules with the same non-zero group and layer share one Bullet
+    /// object (a compound, one child each), which keeps thousands of buildings from costing Bullet a
+    /// per-object walk every step. Each keeps its own id, key and layer in contacts and query hits.
+    std::uint32_t mergeGroup = 0;
 };
 
 /// The result of `PhysicsWorld::addBody`: an id, or no id and a message saying what is wrong.
@@ -99,7 +103,8 @@ struct PhysicsSettings {
 /// - The layer table decides which layers meet at all (default: all). It applies to contacts, triggers and
 ///   to vehicle wheels; queries use their own mask instead.
 /// - Static scenery costs nothing per step: statics sleep outside the simulation islands and their bounds
-///   are only recomputed when `setPose` moves them.
+///   are only recomputed when `setPose` moves them; merged statics (`BodyDesc::mergeGroup`) are one
+///   object to Bullet per group. A merged body made a trigger leaves its group for good.
 class PhysicsWorld {
   public:
     explicit PhysicsWorld(const PhysicsSettings& settings = {});
@@ -117,6 +122,8 @@ class PhysicsWorld {
     void removeBody(BodyId id);
     bool contains(BodyId id) const;
     std::size_t bodyCount() const;
+    /// Objects Bullet walks each step: bodies less the merged ones, plus one per group in use.
+    std::size_t bulletObjectCount() const;
 
     void setEnabled(BodyId id, bool enabled);
     bool isEnabled(BodyId id) const;

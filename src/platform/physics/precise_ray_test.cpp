@@ -45,11 +45,33 @@ bool rayEntersBox(const btVector3& half, const btTransform& box, const btVector3
     return true;
 }
 
+// Hands a hit on to the caller's callback naming the compound child it was found in, as Bullet's own
+// compound ray test does (a merged group's children are whole buildings).
+struct ChildHit : btCollisionWorld::RayResultCallback {
+    btCollisionWorld::RayResultCallback& user;
+    int child;
+    ChildHit(btCollisionWorld::RayResultCallback& callback, int index) : user(callback), child(index) {
+        m_closestHitFraction = user.m_closestHitFraction;
+        m_flags = user.m_flags;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = -1;
+        info.m_triangleIndex = child;
+        if (!r.m_localShapeInfo) r.m_localShapeInfo = &info;
+        const btScalar f = user.addSingleResult(r, normalInWorld);
+        m_closestHitFraction = user.m_closestHitFraction;
+        r.m_localShapeInfo = nullptr;
+        return f;
+    }
+};
+
 struct ObjectRay {
     btCollisionObject* object;
     const btVector3& from;
     const btVector3& to;
     btCollisionWorld::RayResultCallback& result;
+    int child = -1;  // the top-level compound child being tested
 
     void test(const btCollisionShape* shape, const btTransform& transform) {
         if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
@@ -58,11 +80,19 @@ struct ObjectRay {
             btVector3 normal;
             if (rayEntersBox(box->getHalfExtentsWithMargin(), transform, from, to, fraction, normal) &&
                 fraction < result.m_closestHitFraction) {
-                btCollisionWorld::LocalRayResult hit(object, nullptr, normal, fraction);
+                btCollisionWorld::LocalShapeInfo info;
+                info.m_shapePart = -1;
+                info.m_triangleIndex = child;
+                btCollisionWorld::LocalRayResult hit(object, child >= 0 ? &info : nullptr, normal, fraction);
                 result.addSingleResult(hit, true);
             }
         } else if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
             testCompound(static_cast<const btCompoundShape*>(shape), transform);
+        } else if (child >= 0) {
+            ChildHit tagged(result, child);
+            btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                            btTransform(btQuaternion::getIdentity(), to), object, shape,
+                                            transform, tagged);
         } else {
             btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
                                             btTransform(btQuaternion::getIdentity(), to), object, shape,
@@ -74,8 +104,10 @@ struct ObjectRay {
         const btDbvt* tree = compound->getDynamicAabbTree();
         if (!tree || !tree->m_root) {
             for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+                child = i;
                 test(compound->getChildShape(i), transform * compound->getChildTransform(i));
             }
+            child = -1;
             return;
         }
         struct Leaves : btDbvt::ICollide {
@@ -84,7 +116,9 @@ struct ObjectRay {
             const btTransform* transform;
             void Process(const btDbvtNode* leaf) override {
                 const int i = leaf->dataAsInt;
+                ray->child = i;
                 ray->test(compound->getChildShape(i), *transform * compound->getChildTransform(i));
+                ray->child = -1;
             }
         } leaves;
         leaves.ray = this;

@@ -430,6 +430,84 @@ TEST(PhysicsWorldQueries, SceneryMeshAndCompoundAreHitAndCarryBodies) {
     }
 }
 
+// Merged scenery is one Bullet object, yet every building answers as itself: in contacts, in ray and
+// sphere hits, when it is switched off, moved, put on another layer or made a trigger.
+TEST(PhysicsWorldMerged, MergedBuildingsKeepTheirOwnIdentity) {
+    PhysicsWorld world;
+    auto building = [](glm::vec3 at, std::uint64_t key, glm::vec3 center = glm::vec3(0.0f)) {
+        BodyDesc d = box(BodyType::Static, at, {1, 1, 1}, key);
+        d.center = center;
+        d.mergeGroup = 7;
+        return d;
+    };
+    std::vector<BodyId> row;
+    for (int i = 0; i < 5; ++i) row.push_back(add(world, building({i * 4.0f, 1, 0}, 100 + i)));
+    BodyDesc round = building({20, 1, 0}, 105);
+    round.shape = SphereShape{1.0f};
+    row.push_back(add(world, round));
+    const BodyId offset = add(world, building({24, 0, 0}, 106, {0, 1, 0}));
+    EXPECT_EQ(world.bodyCount(), 7u);
+    EXPECT_EQ(world.bulletObjectCount(), 1u);
+
+    const LayerMask all = LayerMask::all();
+    for (int i = 0; i < 5; ++i) {
+        auto hit = world.rayCast({i * 4.0f, 10, 0}, {0, -1, 0}, 20, all);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->userKey, 100u + i);
+        EXPECT_EQ(hit->body, row[static_cast<std::size_t>(i)]);
+        EXPECT_NEAR(hit->point.y, 2.0f, 1e-4f);
+    }
+    EXPECT_EQ(world.rayCast({20, 10, 0}, {0, -1, 0}, 20, all)->userKey, 105u);
+    EXPECT_NEAR(world.rayCast({24, 10, 0}, {0, -1, 0}, 20, all)->point.y, 2.0f, 1e-4f) << "offset kept";
+    EXPECT_EQ(world.sphereCast({8, 10, 0}, 0.5f, {0, -1, 0}, 20, all)->userKey, 102u);
+    EXPECT_EQ(world.sphereCast({20, 10, 0}, 0.5f, {0, -1, 0}, 20, all)->userKey, 105u);
+
+    // A crate dropped on building 3 collides with building 3.
+    add(world, box(BodyType::Dynamic, {12, 3, 0}, {0.4f, 0.4f, 0.4f}, 9));
+    Tally tally;
+    for (int i = 0; i < 60; ++i) {
+        world.step(kStep);
+        tally.add(world.drainEvents());
+    }
+    int enters = 0;
+    for (const ContactEvent& e : tally.all)
+        if (e.kind == ContactKind::CollisionEnter) {
+            ++enters;
+            EXPECT_EQ(std::min(e.keyA, e.keyB), 9u);
+            EXPECT_EQ(std::max(e.keyA, e.keyB), 103u);
+        }
+    EXPECT_EQ(enters, 1);
+
+    // Switched off, building 3 lets the crate fall (an Exit naming it) and others keep their places.
+    world.setEnabled(row[3], false);
+    const std::vector<ContactEvent> off = world.drainEvents();
+    ASSERT_EQ(off.size(), 1u);
+    EXPECT_EQ(off[0].kind, ContactKind::CollisionExit);
+    EXPECT_EQ(std::max(off[0].keyA, off[0].keyB), 103u);
+    EXPECT_FALSE(world.rayCast({12.8f, 10, 0.8f}, {0, -1, 0}, 8.5f, all));
+    EXPECT_EQ(world.rayCast({16, 10, 0}, {0, -1, 0}, 20, all)->userKey, 104u);
+    world.setEnabled(row[3], true);
+    EXPECT_EQ(world.rayCast({12.8f, 10, 0.8f}, {0, -1, 0}, 20, all)->userKey, 103u);
+
+    // Moved, building 0 answers where it stands now.
+    world.setPose(row[0], Pose{{0, 1, 8}, {1, 0, 0, 0}});
+    EXPECT_FALSE(world.rayCast({0, 10, 0}, {0, -1, 0}, 8.5f, all));
+    EXPECT_EQ(world.rayCast({0, 10, 8}, {0, -1, 0}, 20, all)->userKey, 100u);
+    EXPECT_NEAR(world.pose(row[0]).position.z, 8.0f, 1e-6f);
+
+    // Another layer: queries for the old layer pass it by.
+    world.setLayer(row[1], 5);
+    EXPECT_FALSE(world.rayCast({4, 10, 0}, {0, -1, 0}, 8.5f, LayerMask::none().with(0)));
+    EXPECT_EQ(world.rayCast({4, 10, 0}, {0, -1, 0}, 20, LayerMask::none().with(5))->userKey, 101u);
+
+    // A trigger stands alone and is no longer hit by queries that skip triggers.
+    world.setTrigger(row[2], true);
+    EXPECT_FALSE(world.rayCast({8, 10, 0}, {0, -1, 0}, 8.5f, all));
+    world.removeBody(offset);
+    EXPECT_FALSE(world.rayCast({24, 10, 0}, {0, -1, 0}, 8.5f, all));
+    EXPECT_EQ(world.bodyCount(), 7u);
+}
+
 TEST(PhysicsWorldQueries, RaysMeetLargeGroundSlabsExactly) {
     // Bullet's own convex ray test misses most rays on a slab this size; wheels would fall through.
     PhysicsWorld world;

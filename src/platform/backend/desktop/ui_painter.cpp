@@ -58,6 +58,9 @@ UiPainterCreate UiPainter::create(const std::string& fontDir, const std::string&
                                   std::function<void(const std::string&)> log) {
     std::unique_ptr<UiPainter> p(new UiPainter());
     p->spritesDir_ = spritesDir;
+    // Which sprites keep their edges (buttons, panels); without the file every sprite stretches.
+    if (const FileRead info = GameFiles::read(spritesDir + "/sprites.json"); info.ok())
+        p->spriteInfo_ = nlohmann::json::parse(info.bytes, nullptr, false);
     p->log_ = std::move(log);
     // The fonts come through the game's file layer, like every other file the game reads; the atlas
     // keeps pointers into the bytes, so the painter owns them.
@@ -110,6 +113,34 @@ ImFont* UiPainter::fontFor(bool bold, float pixels) const {
     return fonts.back().second;
 }
 
+bool UiPainter::sliced(const std::string& name) const {
+    auto it = sprites_.find(name);
+    if (it == sprites_.end()) return false;
+    const float* b = it->second.border;
+    return b[0] + b[1] + b[2] + b[3] > 0;
+}
+
+void UiPainter::drawSliced(ImDrawList* dl, const Sprite& s, const ImVec2& p0, const ImVec2& p1,
+                           unsigned color) {
+    // The border is drawn at the scale that fits the sprite's height to the rect's, and no larger
+    // than the rect leaves room for.
+    const float w = p1.x - p0.x, h = p1.y - p0.y;
+    float k = h / s.height;
+    if (s.border[0] + s.border[2] > 0) k = std::min(k, w / (s.border[0] + s.border[2]));
+    if (s.border[1] + s.border[3] > 0) k = std::min(k, h / (s.border[1] + s.border[3]));
+    const float xs[4] = {p0.x, p0.x + s.border[0] * k, p1.x - s.border[2] * k, p1.x};
+    const float ys[4] = {p0.y, p0.y + s.border[1] * k, p1.y - s.border[3] * k, p1.y};
+    const float us[4] = {0, s.border[0] / s.width, 1 - s.border[2] / s.width, 1};
+    const float vs[4] = {0, s.border[1] / s.height, 1 - s.border[3] / s.height, 1};
+    const auto tex = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(s.id));
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
+            dl->AddImage(tex, ImVec2(xs[col], ys[row]), ImVec2(xs[col + 1], ys[row + 1]),
+                         ImVec2(us[col], vs[row]), ImVec2(us[col + 1], vs[row + 1]), color);
+        }
+}
+
 GLuint UiPainter::sprite(const std::string& name, float& aspect) {
     auto it = sprites_.find(name);
     if (it == sprites_.end()) {
@@ -127,8 +158,15 @@ GLuint UiPainter::sprite(const std::string& name, float& aspect) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            s.aspect =
-                static_cast<float>(read.image.width()) / static_cast<float>(std::max(1, read.image.height()));
+            s.width = static_cast<float>(read.image.width());
+            s.height = static_cast<float>(std::max(1, read.image.height()));
+            s.aspect = s.width / s.height;
+            if (spriteInfo_.is_object() && spriteInfo_.contains(name)) {
+                const nlohmann::json& border = spriteInfo_[name].value("border", nlohmann::json());
+                if (border.is_array() && border.size() == 4)
+                    for (size_t k = 0; k < 4; ++k)
+                        if (border[k].is_number()) s.border[k] = std::max(0.0f, border[k].get<float>());
+            }
         }
         it = sprites_.emplace(name, s).first;
     }
@@ -166,6 +204,8 @@ void UiPainter::paint(const std::vector<UiDrawItem>& items, const std::vector<st
                 if (tex) dl->PushTextureID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)));
                 radialFan(dl, p0, p1, fill, tex ? ImVec2(0, 0) : white, tex ? ImVec2(1, 1) : white, col);
                 if (tex) dl->PopTextureID();
+            } else if (tex && item.fillMethod == 0 && sliced(item.sprite)) {
+                drawSliced(dl, sprites_.at(item.sprite), p0, q1, col);
             } else if (tex) {
                 dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), p0, q1, ImVec2(0, 0),
                              uv1, col);

@@ -11,12 +11,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/backend/desktop/ui_draw_item.h"
 
 struct ImFont;
+struct ImDrawList;
+struct ImVec2;
 
 namespace binrun {
 
@@ -51,10 +54,20 @@ class UiPainter {
     struct Sprite {
         GLuint id = 0;
         float aspect = 1;
+        float width = 1, height = 1;
+        // Left, top, right, bottom in sprite pixels (assets/sprites/sprites.json): these edges keep
+        // their shape and only the middle stretches. All 0: the whole picture stretches.
+        float border[4] = {0, 0, 0, 0};
     };
+    // Draws a sprite with a border as nine pieces (corners kept, edges and middle stretched).
+    bool sliced(const std::string& name) const;
+    static void drawSliced(ImDrawList* dl, const Sprite& s, const ImVec2& p0, const ImVec2& p1,
+                           unsigned color);
     std::map<std::string, Sprite> sprites_;                  // id 0: missing (logged once)
     std::vector<std::pair<float, ImFont*>> regular_, bold_;  // by rasterised size
-    std::vector<std::string> fontBytes_;                     // regular, bold: the atlas reads them
+    std::vector<std::string> fontBytes_;
+    nlohmann::json spriteInfo_;  // sprites.json: each sprite's size and border                     //
+                                 // regular, bold: the atlas reads them
 };
 
 }  // namespace binrun
