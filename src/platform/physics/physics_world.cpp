@@ -699,6 +699,7 @@ struct CapsuleContactQuery : btCollisionWorld::ContactResultCallback {
     bool hitTriggers = false;
     struct Found {
         const btCollisionObject* object;
+        int child;
         btVector3 point, normal;
         float distance;
     };
@@ -707,20 +708,21 @@ struct CapsuleContactQuery : btCollisionWorld::ContactResultCallback {
         return proxy->m_clientObject != ignore && proxy->m_clientObject != self &&
                queryWants(proxy, mask, hitTriggers);
     }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
-                             const btCollisionObjectWrapper* b, int, int) override {
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int indexA,
+                             const btCollisionObjectWrapper* b, int, int indexB) override {
         // The normal on B points towards A: turn it to point at the capsule.
         const bool capsuleIsA = a->getCollisionObject() == self;
         const btCollisionObject* other = capsuleIsA ? b->getCollisionObject() : a->getCollisionObject();
         const btVector3 normal = capsuleIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
         const btVector3 point = capsuleIsA ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA();
         const float distance = cp.getDistance();
+        const int child = capsuleIsA ? indexB : indexA;
         for (Found& f : found) {
             if (f.object != other) continue;
-            if (distance < f.distance) f = Found{other, point, normal, distance};
+            if (distance < f.distance) f = Found{other, child, point, normal, distance};
             return 0;
         }
-        found.push_back(Found{other, point, normal, distance});
+        found.push_back(Found{other, child, point, normal, distance});
         return 0;
     }
 };
@@ -1102,7 +1104,7 @@ std::optional<QueryHit> PhysicsWorld::capsuleCast(const UprightCapsule& capsule,
     const btQuaternion none(0.0f, 0.0f, 0.0f, 1.0f);
     impl_->world.convexSweepTest(&shape, btTransform(none, from), btTransform(none, to), query);
     if (!query.hasHit()) return std::nullopt;
-    return impl_->hitOf(query.m_hitCollisionObject, query.m_hitPointWorld, query.m_hitNormalWorld,
+    return impl_->hitOf(query.m_hitCollisionObject, query.child, query.m_hitPointWorld, query.m_hitNormalWorld,
                         query.m_closestHitFraction * distance);
 }
 
@@ -1123,7 +1125,7 @@ std::vector<QueryHit> PhysicsWorld::capsuleContacts(const UprightCapsule& capsul
     impl_->world.contactTest(&probe, query);
     for (const CapsuleContactQuery::Found& f : query.found)
         if (f.distance <= margin)
-            if (auto hit = impl_->hitOf(f.object, f.point, f.normal, f.distance)) out.push_back(*hit);
+            if (auto hit = impl_->hitOf(f.object, f.child, f.point, f.normal, f.distance)) out.push_back(*hit);
     return out;
 }
 
