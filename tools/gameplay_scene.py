@@ -19,6 +19,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
+import bike_pursuit  # noqa: E402
 import city_generator as city  # noqa: E402
 import house_level  # noqa: E402
 
@@ -112,7 +113,8 @@ def truck(spawn):
                        ("WheelRL", -1.0, -2.4)):
         wheels.append(obj(name, (x, -0.65, z), layer=8, children=[
             mesh("Tyre", "cylinder", (0, 0, 0), (1.1, 0.45, 1.1), "tyre", (0, 0, 90))]))
-    return obj("Truck", (spawn[0], 1.25, spawn[2]), (0, 0, 0), layer=8, tag="Player", components=[
+    # The truck's body is on layer 9, the layer whose hits bring the enemy bikes down.
+    return obj("Truck", (spawn[0], 1.25, spawn[2]), (0, 0, 0), layer=9, tag="Player", components=[
         {"type": "Rigidbody", "mass": 8000.0, "angularDrag": 0.05},
         {"type": "BoxCollider", "center": [0, 1.0, 0], "size": [2.5, 3.2, 8.0]},
         # A refuse truck's tight lock: it turns round in a 12 m street in three or four moves.
@@ -339,20 +341,25 @@ def gameplay_scene(seed=7, small=False):
                                       "output": "MainMixer/Music"}]),
             obj("Click", components=[{"type": "AudioSource", "clip": "click", "output": "MainMixer/SFX"}])])
     # Level 1 is the collection run, level 2 the collection and drop-off run (the stored level is the
-    # game type); the groups of the later levels wait for the bike pursuit and on-foot levels.
+    # game type); levels 3-6 and 9-20 are the bike pursuit.
     groups = [obj("Level1", children=[obj("GarbageRun", components=[garbage_run()])]),
               obj("Level2", children=[obj("GarbageRun", components=[garbage_run()])])]
     # Levels 7 and 8 are played on foot in the house beside the city.
-    groups += [obj("Level%d" % n, children=house_level.level_group(n) if n in (7, 8) else None)
-               for n in range(3, len(LEVEL_TABLE) + 1)]
+    for n in range(3, len(LEVEL_TABLE) + 1):
+        pursuit = [bike_pursuit.bike_pursuit("/Levels/Level%d" % n)] if n in bike_pursuit.BIKE_LEVELS else []
+        on_foot = house_level.level_group(n) if n in (7, 8) else []
+        groups.append(obj("Level%d" % n, children=pursuit + on_foot))
     camera = obj("Main Camera", (spawn[0], 6, spawn[2] - 12), tag="MainCamera", components=[
         {"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 600},
         {"type": "AudioListener"},
         {"type": "VehicleCamera", "target": "/Truck", "distance": 13.0, "height": 2.6, "Angle": 16.0,
          "smooth": 0.3, "cameraSwitchView": ["/Truck/Views/ViewHigh", "/Truck/Views/ViewSide"],
          "lineOfSightMask": [11]},
-        {"type": "FollowCamera", "enabled": False, "lineOfSightMask": [house_level.LAYER_SCENERY, house_level.LAYER_DOORS]}])
-    return {"objects": [level, obj("Levels", children=groups), c, truck(spawn), camera, hud(), task_feedback()]}
+        {"type": "FollowCamera", "enabled": False,
+         "lineOfSightMask": [house_level.LAYER_SCENERY, house_level.LAYER_DOORS]}])
+    paths = bike_pursuit.bike_paths(city.Plan(2 if small else 6))
+    return {"objects": [level, obj("Levels", children=groups), c, paths, truck(spawn), camera, hud(),
+                        task_feedback()]}
 
 
 def write_materials(path):
@@ -365,6 +372,7 @@ def write_materials(path):
         materials.setdefault(name, m)
     materials.update(GAMEPLAY_MATERIALS)
     materials.update(house_level.MATERIALS)
+    materials.update(bike_pursuit.BIKE_MATERIALS)
     city.write_text(path, city.dumps(dict(sorted(materials.items()))) + "\n")
 
 

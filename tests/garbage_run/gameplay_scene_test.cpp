@@ -86,7 +86,7 @@ TEST_F(GameplaySceneTest, LoadsCleanlyWithEverythingTheRunNeeds) {
     // The truck and the arrow over it.
     GameObject* truck = e.findByPath("/Truck");
     ASSERT_NE(truck, nullptr);
-    EXPECT_EQ(truck->layer, 8);
+    EXPECT_EQ(truck->layer, 9);  // the layer whose hits bring the enemy bikes down
     EXPECT_NEAR(truck->getComponent<Rigidbody>()->mass, 8000.0f, 1000.0f);
     EXPECT_NE(truck->getComponent<playerTriggersCar>(), nullptr);
     EXPECT_GE(truck->getComponent<paintChange>()->colors.size(), 4u);

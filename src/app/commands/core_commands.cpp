@@ -256,29 +256,37 @@ ConsoleResult quit(Console& console, const ConsoleArgs&) {
 }  // namespace
 
 void addCoreCommands(Console& c) {
-    c.add("help", "help", help);
-    c.add("load", "load N                      request build index N, run frames until it is active", load);
-    c.add("frames", "frames N                    advance N frames", frames);
-    c.add("seconds", "seconds S                   advance until S s of game time have passed", seconds);
-    c.add("realtime", "realtime S                  advance until S s of the unscaled clock have passed",
-          realtime);
-    c.add("call", "call PATH TYPE.OP [ARG]     call a public operation of component TYPE on object PATH",
-          call);
-    c.add("get", "get PATH TYPE.FIELD         read a field as JSON", get);
-    c.add("set", "set PATH TYPE.FIELD JSON    write a field", set);
-    c.add("static", "static TYPE.FIELD [JSON]    read or write a class static", staticField);
-    c.add("active", "active PATH [true|false]    read or set an object's active flag", active);
-    c.add("find", "find tag T | find name N | find type TYPE", find);
-    c.add("tree", "tree [PATH]                 the scene graph as JSON", tree);
-    c.add("prefs", "prefs KEY [INT]             read or write the progress record", prefs);
-    c.add("log", "log [N]                     the log's lines from line N on", log);
-    c.add("key", "key NAME down|up            keyboard input for the next frames", key);
-    c.add("seed", "seed N                      seed the random generator", seed);
-    c.add("timescale", "timescale [X]               read or set the game time scale", timescale);
-    c.add("sequences", "sequences                   the running step sequences and what each waits for",
-          sequences);
-    c.add("scene", "scene                       the active build index", scene);
-    c.add("quit", "quit", quit);
+    struct Entry {
+        const char* name;
+        const char* usage;
+        Console::CommandFunction command;
+    };
+    static const Entry kCommands[] = {
+        {"help", "help", help},
+        {"load", "load N                      request build index N, run frames until it is active", load},
+        {"frames", "frames N                    advance N frames", frames},
+        {"seconds", "seconds S                   advance until S s of game time have passed", seconds},
+        {"realtime", "realtime S                  advance until S s of the unscaled clock have passed",
+         realtime},
+        {"call", "call PATH TYPE.OP [ARG]     call a public operation of component TYPE on object PATH",
+         call},
+        {"get", "get PATH TYPE.FIELD         read a field as JSON", get},
+        {"set", "set PATH TYPE.FIELD JSON    write a field", set},
+        {"static", "static TYPE.FIELD [JSON]    read or write a class static", staticField},
+        {"active", "active PATH [true|false]    read or set an object's active flag", active},
+        {"find", "find tag T | find name N | find type TYPE", find},
+        {"tree", "tree [PATH]                 the scene graph as JSON", tree},
+        {"prefs", "prefs KEY [INT]             read or write the progress record", prefs},
+        {"log", "log [N]                     the log's lines from line N on", log},
+        {"key", "key NAME down|up            keyboard input for the next frames", key},
+        {"seed", "seed N                      seed the random generator", seed},
+        {"timescale", "timescale [X]               read or set the game time scale", timescale},
+        {"sequences", "sequences                   the running step sequences and what each waits for",
+         sequences},
+        {"scene", "scene                       the active build index", scene},
+        {"quit", "quit", quit},
+    };
+    for (const Entry& e : kCommands) c.add(e.name, e.usage, e.command);
 }
 
 }  // namespace binrun

@@ -14,8 +14,9 @@
 // operations only through this table. Field types: int, float, bool, string, enums (as integers),
 // glm vectors, quaternions (as Euler degrees), Color, Ref<> to objects and components (as object
 // paths), arrays (std::vector) and nested records (structs with a static reflect(Reflect<R>&)).
-// Operations take no argument or one int / float / bool / string / object argument; an operation
-// that returns a Sequence is started as a step sequence named after the operation.
+// Operations take no argument, one int / float / bool / string / object argument, or two of them
+// (called with a JSON array [a, b]); an operation that returns a Sequence is started as a step
+// sequence named after the operation.
 
 #include <functional>
 #include <map>

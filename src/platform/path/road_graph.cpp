@@ -1,6 +1,7 @@
 #include "platform/path/road_graph.h"
 
 #include "platform/path/walk_graph.h"
+#include "platform/path/path_follower.h"
 
 #include <algorithm>
 #include <cmath>
@@ -164,6 +165,7 @@ std::vector<RoadLeg> RoadGraph::findRoute(RoadLeg start, RoadLeg goal, float tur
 void registerPathTypes(Registry& r) {
     r.add<RoadGraph>("RoadGraph");
     r.add<WalkGraph>("WalkGraph");
+    r.add<PathFollower>("PathFollower");
 }
 
 }  // namespace binrun

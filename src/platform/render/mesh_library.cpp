@@ -30,6 +30,7 @@ MeshLibrary::MeshLibrary() {
     meshes_["truck"] = share(makeTruck());
     meshes_["bin"] = share(makeBin());
     meshes_["tree"] = share(makeTree());
+    meshes_["wheel"] = share(makeWheel());
 }
 
 MeshHandle MeshLibrary::find(const std::string& name, bool roofSubmesh) const {

@@ -47,6 +47,17 @@ Mesh makeBin() {
     return combineSubmeshes({body, lid});
 }
 
+Mesh makeWheel() {
+    // Built upright (axis +Y) and laid on its side, so the axle runs along X. The rim's disc stands
+    // a little proud of the tyre on both sides, the hub proud of the rim.
+    const glm::mat4 side = glm::rotate(glm::mat4(1.0f), glm::half_pi<float>(), glm::vec3(0, 0, 1));
+    Mesh tyre, hub, rim;
+    appendMesh(tyre, makeCylinder(0.5f, 0.3f, 16), side);
+    appendMesh(hub, makeCylinder(0.1f, 0.38f, 8), side);
+    appendMesh(rim, makeCylinder(0.34f, 0.33f, 16), side);
+    return combineSubmeshes({tyre, hub, rim});
+}
+
 Mesh makeTree() {
     Mesh trunk, crown;
     appendMesh(trunk, makeCylinder(0.16f, 2.2f, 6), at({0, 1.1f, 0}));

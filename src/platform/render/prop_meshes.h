@@ -14,4 +14,8 @@ Mesh makeBin();
 // About 5 m tall. Submeshes: 0 trunk, 1 crown.
 Mesh makeTree();
 
+// A bike's wheel of unit diameter, centred on its axle along X: submesh 0 the tyre, 1 the hub, 2 the rim and
+// spokes (the part that takes a bike's paint).
+Mesh makeWheel();
+
 }  // namespace binrun

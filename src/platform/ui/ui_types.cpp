@@ -8,6 +8,7 @@
 #include "platform/ui/on_screen_stick.h"
 #include "platform/ui/ui_hold_button.h"
 #include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_world_anchor.h"
 
 namespace binrun {
 
@@ -20,6 +21,7 @@ void registerUiTypes(Registry& r) {
     r.add<UiHoldButton>("UiHoldButton");
     r.add<OnScreenStick>("OnScreenStick");
     r.add<OnScreenAction>("OnScreenAction");
+    r.add<UiWorldAnchor>("UiWorldAnchor");
 }
 
 }  // namespace binrun

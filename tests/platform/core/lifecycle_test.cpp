@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/anim/animator.h"
+#include "platform/core/engine_system.h"
+#include "platform/core/sequence.h"
 #include "support/test_world.h"
 
 using namespace binrun;
@@ -39,8 +41,40 @@ struct Recorder : Component {
     }
 };
 
+// Notes every pass of a frame docs/frame.md lists for a component: the Recorder's callbacks, a
+// delayed call, a step sequence's step after a frame's wait, the IK pass (it stands on an animated
+// object), and its end when the object is destroyed.
+struct FullRecorder : Recorder {
+    Sequence steps() {
+        co_await nextFrame();
+        note("sequence");
+    }
+    void onLateUpdate() override {
+        Recorder::onLateUpdate();
+        if (destroyInLate) engine().destroy(&gameObject());
+    }
+    bool destroyInLate = false;
+    void delayed() { note("ping"); }
+    static void reflect(Reflect<FullRecorder>& r) {
+        r.op("ping", &FullRecorder::delayed);
+        r.op("steps", &FullRecorder::steps);
+    }
+};
+
+// The systems' steps of a frame, in the same journal.
+struct RecordingSystem : EngineSystem {
+    void fixedStep(Engine&) override { note("system.fixedStep"); }
+    void ikPass(Engine&) override { note("system.ikPass"); }
+    void draw(Engine&) override { note("system.draw"); }
+    void frameEnd(Engine&) override { note("system.frameEnd"); }
+    static void note(const char* what) {
+        if (journal) journal->push_back(what);
+    }
+};
+
 void registerTypes(Registry& r) {
     r.add<Recorder>("Recorder");
+    r.add<FullRecorder>("FullRecorder");
 }
 
 struct LifecycleTest : ::testing::Test {
@@ -59,6 +93,25 @@ TEST_F(LifecycleTest, FrameRunsCallbacksInDocumentedOrder) {
     world.frames(2);
     EXPECT_EQ(log,
               (std::vector<std::string>{"r.start", "r.update", "r.late", "r.fixed", "r.update", "r.late"}));
+}
+
+// Every pass of docs/frame.md in one frame: start, the physics step (fixed updates, then the systems'
+// step), update, due delayed calls, step sequences, the IK pass (systems, then components), late
+// update, drawing, deferred destruction, the systems' end of frame.
+TEST_F(LifecycleTest, EveryPassOfTheFrameInTheOrderOfFrameMd) {
+    world.engine->addSystem(std::make_unique<RecordingSystem>());
+    GameObject* o = world.engine->createObject("A");
+    o->addComponent<Animator>();
+    auto* r = o->addComponent<FullRecorder>();
+    world.frames(1);                  // start, and the accumulator fills to just short of a step
+    world.engine->call(*r, "steps");  // waits for the next frame
+    r->invoke("ping", 0.0f);
+    r->destroyInLate = true;
+    log.clear();
+    world.frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"r.fixed", "system.fixedStep", "r.update", "r.ping",
+                                             "r.sequence", "system.ikPass", "r.ik", "r.late", "r.disable",
+                                             "system.draw", "r.destroy", "system.frameEnd"}));
 }
 
 // The IK pass: after the update, the delayed calls and the step sequences, before the late update;
