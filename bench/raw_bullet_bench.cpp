@@ -1,7 +1,8 @@
 // The reference for the bench city's physics step: the same content (bench/scenes/0_bench.json and
 // 1_bench200.json) built straight in Bullet, with nothing of our engine in between. The city is one
 // compound per 64 m cell as ours merges it; bins and zones are their own objects (zones report
-// overlaps only), the 8 t truck is a btRaycastVehicle with Bullet's stock wheel raycaster, driven at
+// overlaps only), the ground slab is its top plane, the 8 t truck is a btRaycastVehicle with Bullet's
+// stock wheel raycaster, driven at
 // full throttle with a steady steer below 30 km/h, and after each step the manifolds are read as a
 // contact report would read them.
 //
@@ -43,14 +44,14 @@ struct RawCity {
         return s;
     }
 
+    // Static scenery as Bullet's samples make it: a rigid body of no mass (the stock wheel raycaster
+    // only stands on rigid bodies).
     void addStatic(btCollisionShape* shape, const btVector3& at, bool trigger) {
-        auto o = std::make_unique<btCollisionObject>();
-        o->setCollisionShape(shape);
-        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
-        o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
-                             (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
-        o->forceActivationState(ISLAND_SLEEPING);
-        world.addCollisionObject(o.get());
+        btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, shape);
+        info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), at);
+        auto o = std::make_unique<btRigidBody>(info);
+        if (trigger) o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        world.addRigidBody(o.get());
         objects.push_back(std::move(o));
     }
 
@@ -62,7 +63,12 @@ struct RawCity {
         for (const auto& o : scene["objects"]) {
             const std::string name = o["name"];
             if (name == "Ground") {
-                addStatic(box(o["components"][0]["size"]), vec(o["position"]), false);
+                // Bullet's stock wheel ray misses on a slab this large (ours meets boxes exactly):
+                // the same ground's top face as a plane, which the stock ray meets.
+                const btVector3 at = vec(o["position"]);
+                const float top = at.y() + float(o["components"][0]["size"][1]) * 0.5f;
+                shapes.emplace_back(new btStaticPlaneShape(btVector3(0, 1, 0), top));
+                addStatic(shapes.back().get(), btVector3(0, 0, 0), false);
             } else if (name == "City") {
                 for (const auto& b : o["children"]) {
                     const btVector3 at = vec(b["position"]);
@@ -113,7 +119,7 @@ struct RawCity {
         vehicle = std::make_unique<btRaycastVehicle>(tuning, truck.get(), raycaster.get());
         vehicle->setCoordinateSystem(0, 1, 2);
         for (int i = 0; i < 4; ++i) {
-            const btVector3 mount((i % 2 ? -1.1f : 1.1f), -0.65f + 0.35f, i < 2 ? 2.8f : -2.8f);
+            const btVector3 mount((i % 2 ? -1.1f : 1.1f), -0.55f, i < 2 ? 2.8f : -2.8f);
             vehicle->addWheel(mount, btVector3(0, -1, 0), btVector3(-1, 0, 0), 0.35f, 0.55f, tuning, i < 2);
         }
         world.addAction(vehicle.get());

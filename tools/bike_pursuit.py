@@ -165,7 +165,10 @@ def health_bar(bike_path):
 def bike(name, bike_path):
     """One enemy bike, inactive: a kinematic body the truck can ram, its path follower, its health.
     Its parts sit under Frame, the piece that tips over when the bike falls."""
-    frame = obj("Frame", children=[
+    # Frame tips over onto its side when the bike falls (its motion waits, disabled, until then).
+    fall = {"type": "glimoGeneric", "enabled": False, "mode": "rotate", "rot": [0, 0, 80], "time": 0.7,
+            "easeT": "easeOutBounce", "loopT": "none", "isLocal": True}
+    frame = obj("Frame", components=[fall], children=[
         mesh("Body", "box", (0, 0.78, 0), (0.42, 0.42, 1.3), ["bike_paint", "bike_dark"]),
         mesh("Tank", "box", (0, 1.02, 0.25), (0.5, 0.3, 0.45), ["bike_dark"]),
         mesh("Seat", "box", (0, 1.05, -0.35), (0.34, 0.12, 0.6), ["bike_dark"]),
@@ -199,9 +202,11 @@ def pursuit_hud(me):
         obj("Label", components=[{"type": "UiRect", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0],
                                    "sizeDelta": [260, 30], "anchoredPosition": [0, 104]}, label]),
         obj("Count", components=[{"type": "UiRect", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0],
-                                   "sizeDelta": [200, 56], "anchoredPosition": [0, 132]}, count]),
+                                   "sizeDelta": [200, 56], "anchoredPosition": [0, 132]}, count,
+                                 {"type": "scaleEffect"}]),
         obj("Hint", components=[{"type": "UiRect", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
-                                  "sizeDelta": [520, 50], "anchoredPosition": [0, -200]}, hint]),
+                                  "sizeDelta": [520, 50], "anchoredPosition": [0, -200]}, hint,
+                                 {"type": "blinkEffectText", "delay": 1.0, "time": 0.6}]),
     ])
 
 

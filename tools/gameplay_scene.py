@@ -55,6 +55,9 @@ LEVEL_TABLE = [
 
 WHITE = [1, 1, 1, 1]
 DARK = [0.05, 0.06, 0.08, 0.6]
+# Texts on the light panels are dark ink, as on the menus' dialogs; white is for texts over the world.
+INK = [0.14, 0.19, 0.23, 1]
+AMBER = [0.78, 0.42, 0.04, 1]  # the reward on a light panel: the HUD's gold, deepened to read on white
 
 
 def obj(name, position=None, rotation=None, scale=None, layer=None, tag=None, active=True, components=None,
@@ -189,7 +192,7 @@ def panel(name, title, children, active=False):
     return obj(name, active=active, components=[full()], children=[
         obj("Dim", components=[full(), {"type": "Image", "color": DARK}]),
         obj("Box", components=[rect((0.5, 0.5), (720, 460)), {"type": "Image", "sprite": "panel"}], children=[
-            text("Title", title, (0.5, 0), (680, 70), (0, 30), font=48, bold=True)] + children)])
+            text("Title", title, (0.5, 0), (680, 70), (0, 30), font=48, bold=True, color=INK)] + children)])
 
 
 def drive_control(name, control, sprite, anchor, pos):
@@ -235,7 +238,7 @@ def hud():
                            extra=[sfx("hiss", playOnAwake=True, volume=0.6)])]),
     ]
     objective = panel("ObjectivePanel", "Objective", [
-        text("Objective", "", (0.5, 0), (640, 200), (0, 120), font=34, extra=[{"type": "objectiveLabel"}]),
+        text("Objective", "", (0.5, 0), (640, 200), (0, 120), font=34, color=INK, extra=[{"type": "objectiveLabel"}]),
         button("OK", "OK", (0.5, 1), (0, -40), [ui_call("OK_gameplayStart")])], active=False)
     menu_row = lambda y: [  # noqa: E731
         button("Restart", "Restart", (0.5, 1), (-150, y), [ui_call("restartButton")], "button_orange"),
@@ -244,12 +247,12 @@ def hud():
         panel("Pause", "Paused", [button("Resume", "Resume", (0.5, 0.5), (0, -10), [ui_call("resumeButton")])]
               + menu_row(-40)),
         panel("Pass", "Level complete!", [
-            text("Reward", "", (0.5, 0), (640, 70), (0, 130), font=44, bold=True, color=[1.0, 0.86, 0.25, 1.0]),
+            text("Reward", "", (0.5, 0), (640, 70), (0, 130), font=44, bold=True, color=AMBER),
             button("Next", "Next level", (0.5, 0.5), (0, 30), [ui_call("nextLevelButton")])] + menu_row(-40)),
         panel("Fail", "Time is up!", [
-            text("Collected", "Garbage Collected : 0", (0.5, 0), (640, 50), (0, 96), font=36),
-            text("Best", "Best Score : 0", (0.5, 0), (640, 50), (0, 146), font=36),
-            text("TextFailedMessage", "", (0.5, 0), (640, 40), (0, 196), font=28),
+            text("Collected", "Garbage Collected : 0", (0.5, 0), (640, 50), (0, 96), font=36, color=INK),
+            text("Best", "Best Score : 0", (0.5, 0), (640, 50), (0, 146), font=36, color=INK),
+            text("TextFailedMessage", "", (0.5, 0), (640, 40), (0, 196), font=28, color=INK),
             button("Continue", "+30 s", (0.5, 0.5), (0, 58), [("/Level", "gameController", "watchVideoTime")],
                    "button_yellow")] + menu_row(-16)),
     ])
@@ -257,7 +260,7 @@ def hud():
     # covers none of its buttons; "Not now" puts it away.
     rate = obj("RateUs", active=False, components=[rect((0.5, 0), (900, 116), (0, 8))], children=[
         obj("Back", components=[full(), {"type": "Image", "sprite": "panel"}]),
-        text("Question", "Enjoying Bin Run? Rate us!", (0, 0.5), (380, 60), (24, 0), font=30, align=0),
+        text("Question", "Enjoying Bin Run? Rate us!", (0, 0.5), (380, 60), (24, 0), font=30, align=0, color=INK),
         button("Yes", "Rate", (1, 0.5), (-256, 0), [("/Level", "gameController", "rateButtonYes")], "button_yellow",
                (220, 96)),
         button("NotNow", "Not now", (1, 0.5), (-10, 0), [(HUD + "/RateUs", "GameObject", "SetActive", False)],

@@ -8,6 +8,8 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/debug.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "vehicles/controllerBikes.h"
+#include "vehicles/healthScript.h"
 
 namespace binrun {
 
@@ -31,25 +33,63 @@ void Autopilot::onFixedUpdate() {
     driver_.fitTruck(glm::radians(vehicle->maxSteerAngle),
                      std::clamp(vehicle->maxSpeed - 1.0f, 10.0f, kCityCruiseKmh));
 
-    // The zone the arrow points at, once the run has drawn its first bin (before that the pickup
-    // zone stands where the scene left it).
-    GameObject* zone = nullptr;
-    if (checkpoints_game* run = checkpoints_game::instance.get(); run && run->currentBinIndex() >= 0)
-        zone = (checkpoints_game::state == 1 ? run->checkPoint1 : run->checkPoint2).get();
-    if (zone && zone->activeInHierarchy())
-        driver_.setTarget(zone->position());
-    else
-        driver_.clearTarget();
-
     const Rigidbody* body = getComponent<Rigidbody>();
     const bool held = body && body->isKinematic;
     const TruckState state{gameObject().position(), gameObject().forward(), vehicle->speedKmh()};
-    const DriveControls c = driver_.step(state, engine().time().fixedDeltaTime(), held);
+    DriveControls c;
+    if (!huntBikes(*vehicle, state, held, c)) {
+        // The zone the arrow points at, once the run has drawn its first bin (before that the pickup
+        // zone stands where the scene left it).
+        GameObject* zone = nullptr;
+        if (checkpoints_game* run = checkpoints_game::instance.get(); run && run->currentBinIndex() >= 0)
+            zone = (checkpoints_game::state == 1 ? run->checkPoint1 : run->checkPoint2).get();
+        if (zone && zone->activeInHierarchy())
+            driver_.setTarget(zone->position());
+        else
+            driver_.clearTarget();
+        c = driver_.step(state, engine().time().fixedDeltaTime(), held);
+    }
     vehicle->autopilot.active = true;
     vehicle->autopilot.throttle = c.throttle;
     vehicle->autopilot.steer = c.steer;
     vehicle->autopilot.brake = c.brake;
     vehicle->autopilot.handbrake = false;
+}
+
+bool Autopilot::huntBikes(VehicleController& vehicle, const TruckState& state, bool held,
+                          DriveControls& out) {
+    controllerBikes* bikes = controllerBikes::instance.get();
+    if (!bikes || !bikes->isActiveAndEnabled() || bikes->activeBikes.empty()) return false;
+    hunter_.fitTruck(glm::radians(vehicle.maxSteerAngle));
+    // The bike it hunts stays its quarry until it is down; then the nearest one still riding.
+    auto riding = [](const Ref<Component>& h) { return h && !static_cast<healthScript*>(h.get())->isDead; };
+    if (!riding(hunted_)) {
+        hunted_.reset();
+        float best = 1e30f;
+        for (const ObjectRef& bike : bikes->activeBikes)
+            if (healthScript* h = bike ? bike->getComponent<healthScript>() : nullptr; h && !h->isDead)
+                if (const float d = glm::distance(bike->position(), state.position); d < best) {
+                    best = d;
+                    hunted_ = Ref<Component>(h);
+                }
+    }
+    if (!hunted_) {  // all down: wait for the pass
+        driver_.clearTarget();
+        out = DriveControls{0, 0, 1};
+        return true;
+    }
+    const healthScript& h = *static_cast<healthScript*>(hunted_.get());
+    const BikeHunter::Bike bike{h.getComponent<PathFollower>(), h.gameObject().position(), h.currentHealth};
+    const float dt = engine().time().fixedDeltaTime();
+    const BikeHunter::Plan plan = hunter_.step(state, bike, dt);
+    if (plan.graphTarget) {
+        driver_.setTarget(*plan.graphTarget);
+        out = driver_.step(state, dt, held);
+    } else {
+        driver_.clearTarget();
+        out = plan.controls;
+    }
+    return true;
 }
 
 void Autopilot::onUpdate() {

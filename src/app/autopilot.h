@@ -9,10 +9,13 @@
 // Used by the `--autopilot` run mode, the console's `autopilot` command and the attract mode.
 
 #include "app/autopilot_driver.h"
+#include "app/bike_hunter.h"
 #include "platform/core/component.h"
 #include "platform/core/reflection.h"
 
 namespace binrun {
+
+class VehicleController;
 
 class Autopilot : public Component {
   public:
@@ -22,11 +25,17 @@ class Autopilot : public Component {
     void onDisable() override;
 
     const AutopilotDriver& driver() const { return driver_; }
+    const BikeHunter& hunter() const { return hunter_; }
 
     static void reflect(Reflect<Autopilot>&) {}
 
   private:
+    // In a bike pursuit level: hunts the bikes instead of the zones. False when there is no pursuit.
+    bool huntBikes(VehicleController& vehicle, const TruckState& state, bool held, DriveControls& out);
+
     AutopilotDriver driver_;
+    BikeHunter hunter_;
+    Ref<Component> hunted_;  // the bike's healthScript it hunts
     Ref<RoadGraph> graph_;
 };
 

@@ -15,6 +15,7 @@
 #include "platform/ui/ui_system.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "progress/playerPrefz.h"
+#include "vehicles/controllerBikes.h"
 
 namespace binrun {
 
@@ -58,6 +59,14 @@ bool tapped(Engine& e, const std::string& path) {
     return o && ui && ui->tap(*o).empty();
 }
 
+// Whether the run ended passed: the pass panel is up.
+bool passPanelShown() {
+    const gameUIController* hud = gameUIController::instance.get();
+    if (!hud || !hud->panels) return false;
+    const GameObject* pass = hud->panels->child(static_cast<size_t>(hud->orderPass));
+    return pass && pass->activeInHierarchy();
+}
+
 // Runs frames until build index `scene` is active (at most `frames` of them).
 std::string waitForScene(GameApp& app, int scene, int frames = 600) {
     for (int i = 0; i < frames && app.engine().scenes().activeIndex() != scene; ++i) app.frame();
@@ -71,7 +80,7 @@ std::string reachRun(GameApp& app, int level) {
     Engine& e = app.engine();
     std::string err;
     if (e.scenes().activeIndex() == 3 && gameController::GamePlayOver)
-        err = press(app, ab::kFailMainMenu);
+        err = press(app, passPanelShown() ? ab::kPassMainMenu : ab::kFailMainMenu);
     else if (e.scenes().activeIndex() != 1)
         err = app.loadScene(0);
     for (int scene : {1, 2}) {
@@ -143,6 +152,8 @@ nlohmann::json playAutopilotRun(GameApp& app, const AutopilotRunOptions& o, int 
 
     const checkpoints_game* garbage = checkpoints_game::instance.get();
     const int mode = checkpoints_game::mode;
+    const controllerBikes* bikes = controllerBikes::instance.get();
+    const bool passed = passPanelShown();
     return {{"run", run + 1},
             {"seed", seed},
             {"gameType", mode},
@@ -154,7 +165,10 @@ nlohmann::json playAutopilotRun(GameApp& app, const AutopilotRunOptions& o, int 
             {"wallSeconds", std::round(wall * 1000) / 1000},
             {"speedUp", wall > 0 ? std::round(game / wall) : 0},
             {"stuck", pilot->driver().stuckCount()},
-            {"failPanel", failPanelText()}};
+            {"failPanel", failPanelText()},
+            {"bikesDown", bikes ? bikes->downed() : 0},
+            {"passed", passed},
+            {"passSeconds", passed ? json(std::round(game * 100) / 100) : json()}};
 }
 
 int runAutopilot(GameApp& app, const AutopilotRunOptions& o, std::ostream& out) {

@@ -1,5 +1,6 @@
 #include "vehicles/healthScript.h"
 
+#include "effects/glimoGeneric.h"
 #include "effects/soundManager.h"
 #include "platform/core/engine.h"
 #include "platform/path/path_follower.h"
@@ -71,10 +72,10 @@ void healthScript::fall() {
     isDead = true;
     if (auto* follower = getComponent<binrun::PathFollower>()) follower->stop();
     // The fall motion: a glimoGeneric left disabled on the bike, or on the part of it that tips over.
-    binrun::Component* motion = gameObject().componentOfType("glimoGeneric");
+    glimoGeneric* motion = getComponent<glimoGeneric>();
     if (!motion)
         for (binrun::GameObject* part : gameObject().children())
-            if ((motion = part->componentOfType("glimoGeneric"))) break;
+            if ((motion = part->getComponent<glimoGeneric>())) break;
     if (motion) motion->setEnabled(true);
     if (hp_bar)
         if (binrun::GameObject* bar = hp_bar->gameObject().parent())

@@ -29,7 +29,10 @@ ConsoleResult autopilot(Console& console, const ConsoleArgs& a) {
                  {"plans", d.plans()},
                  {"stuck", d.stuckCount()},
                  {"remaining", d.remainingMetres()},
-                 {"arrived", d.arrived()}},
+                 {"arrived", d.arrived()},
+                 {"onBikePath", pilot->hunter().onPath()},
+                 {"bikeContacts", pilot->hunter().contacts()},
+                 {"truck", {pilot->gameObject().position().x, pilot->gameObject().position().z}}},
             ""};
 }
 

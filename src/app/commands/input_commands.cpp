@@ -95,6 +95,8 @@ ConsoleResult physics(Console& console, const ConsoleArgs&) {
                  {"staticObjects", s.staticObjects},
                  {"movingObjects", s.movingObjects},
                  {"movedLastStep", s.movedLastStep},
+                 {"bulletObjects", s.bulletObjects},
+                 {"movedScenery", s.movedScenery},
                  {"steps", s.steps},
                  {"reportsDelivered", s.reportsDelivered}},
             ""};

@@ -496,6 +496,7 @@ PhysicsSystem::Stats PhysicsSystem::stats() const {
     s.staticObjects = statics_.size();
     s.movingObjects = movers_.size();
     s.bulletObjects = world_.bulletObjectCount();
+    s.movedScenery = movedScenery_.size();
     return s;
 }
 

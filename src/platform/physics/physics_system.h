@@ -90,6 +90,7 @@ class PhysicsSystem : public EngineSystem {
         std::size_t bodies = 0, staticObjects = 0, movingObjects = 0;
         std::size_t movedLastStep = 0;  ///< objects with bodies the last step found moved
         std::size_t bulletObjects = 0;  ///< what Bullet walks a step: merged groups count once
+        std::size_t movedScenery = 0;   ///< static objects taken out of their merged group by a move
         std::uint64_t steps = 0, reportsDelivered = 0;
     };
     Stats stats() const;
