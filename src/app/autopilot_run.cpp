@@ -97,14 +97,6 @@ std::string reachRun(GameApp& app, int level) {
 
 namespace {
 
-// Whether the pass panel is up.
-bool passPanelShown() {
-    gameUIController* hud = gameUIController::instance.get();
-    if (!hud || !hud->panels) return false;
-    GameObject* pass = hud->panels->child(static_cast<size_t>(hud->orderPass));
-    return pass && pass->activeInHierarchy();
-}
-
 // An on-foot level (7, 8) walked to its end. Frames of 1/60 s as a player's: the doors open by frames.
 nlohmann::json playOnFoot(GameApp& app, const AutopilotRunOptions& o, int run, uint64_t seed,
                           const WalkAutopilot& walker) {
