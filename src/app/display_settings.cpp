@@ -53,8 +53,8 @@ std::string DisplaySettings::read(const json& d, DisplaySettings& out) {
     if (fault.empty() && d.contains("resolution")) {
         const json& r = d["resolution"];
         if (r.is_array() && r.size() == 2 && r[0].is_number_integer() && r[1].is_number_integer() &&
-            r[0].get<int>() >= 320 && r[1].get<int>() >= 240 && r[0].get<int>() <= 16384 &&
-            r[1].get<int>() <= 16384) {
+            r[0].get<long long>() >= 320 && r[1].get<long long>() >= 240 && r[0].get<long long>() <= 16384 &&
+            r[1].get<long long>() <= 16384) {
             s.width = r[0].get<int>();
             s.height = r[1].get<int>();
         } else {

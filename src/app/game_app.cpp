@@ -42,6 +42,7 @@ GameApp::GameApp(const AppOptions& options)
     log_ = std::make_unique<Log>(lo);
     store_ = options.memoryStore ? ProgressStore::inMemory() : ProgressStore::open(dataDir_ + "/progress.db");
     if (!store_.problem().empty()) log_->line(store_.problem());
+    store_.setReporter([this](const std::string& line) { log_->line(line); });
 
     // A rename on one side of a contract by name is said at every start, not found in a player's run.
     for (const std::string& problem : checkAllContracts(registry_)) log_->line("contract broken: " + problem);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include "platform/core/atomic_file.h"
+#include "platform/core/json_text.h"
 
 namespace binrun {
 
@@ -47,12 +48,8 @@ bool GameSettings::isPlainHostName(const std::string& host) {
 GameSettings::Loaded GameSettings::parse(const std::string& text, const std::string& source) {
     Loaded out{defaults(), ""};
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        std::string what = e.what();
-        if (const size_t cut = what.find("parse error"); cut != std::string::npos) what = what.substr(cut);
-        out.problem = source + ": " + what + kUsing;
+    if (std::string err = JsonText::parse(source, text, doc); !err.empty()) {
+        out.problem = err + kUsing;
         return out;
     }
     if (!doc.is_object()) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -13,13 +14,43 @@
 #include "app/autopilot_run.h"
 #include "app/component_registry.h"
 #include "app/console.h"
+#include "level_run/gameController.h"
 #include "platform/core/scene_file.h"
 #include "platform/render/render_system.h"
+#include "vehicles/controllerBikes.h"
 #if BINRUN_DESKTOP
 #include "platform/backend/desktop/desktop_loop.h"
 #endif
 
 namespace binrun {
+
+namespace {
+
+// What keeps a bike pursuit level of a scene from being played: each level group of the level
+// controller that holds a controllerBikes is asked about its own level.
+std::vector<std::string> bikePursuitProblems(const std::vector<GameObject*>& roots) {
+    std::vector<std::string> out;
+    std::function<void(GameObject&, const std::function<void(GameObject&)>&)> walk =
+        [&walk](GameObject& o, const std::function<void(GameObject&)>& visit) {
+            visit(o);
+            for (GameObject* c : o.children()) walk(*c, visit);
+        };
+    for (GameObject* root : roots)
+        walk(*root, [&](GameObject& o) {
+            const gameController* level = o.getComponent<gameController>();
+            if (!level || !level->levels_objs_toActive) return;
+            const GameObject& groups = *level->levels_objs_toActive;
+            for (size_t k = 0; k < groups.childCount(); ++k)
+                walk(*groups.child(k), [&](GameObject& g) {
+                    if (const controllerBikes* bikes = g.getComponent<controllerBikes>())
+                        for (const std::string& p : bikes->problemsFor(static_cast<int>(k) + 1))
+                            out.push_back(p);
+                });
+        });
+    return out;
+}
+
+}  // namespace
 
 int checkScenes(GameApp& app, std::ostream& out) {
     Engine& e = app.engine();
@@ -52,13 +83,11 @@ int checkScenes(GameApp& app, std::ostream& out) {
             for (GameObject* c : o->children()) countAll(c);
         };
         for (GameObject* r : b.roots) countAll(r);
-        if (problems.empty()) {
-            out << "ok   " << i << " " << list[i] << " (" << count << " objects)\n";
-        } else {
-            ++bad;
-            out << "FAIL " << i << " " << list[i] << " (" << count << " objects)\n";
-            for (const std::string& p : problems) out << "       " << p << "\n";
-        }
+        for (const std::string& p : bikePursuitProblems(b.roots)) problems.push_back(p);
+        for (const std::string& problem : problems) out << "FAIL " << i << " " << problem << "\n";
+        if (!problems.empty()) ++bad;
+        out << (problems.empty() ? "ok   " : "     ") << i << " " << list[i] << " (" << count
+            << " objects)\n";
         for (GameObject* r : b.roots) e.discardDetached(r);
     }
     return bad;
@@ -80,7 +109,7 @@ int runHeadless(GameApp& app, const RunOptions& o) {
     std::cout << json{{"scene", e.scenes().activeIndex()},
                       {"frames", e.time().frameCount},
                       {"gameSeconds", e.time().time},
-                      {"logLines", e.log().lines().size()}}
+                      {"logLines", e.log().total()}}
                      .dump()
               << "\n";
     return 0;
@@ -92,6 +121,11 @@ int runConsole(GameApp& app, const RunOptions& o) {
     if (o.execFile == "-") {
         failed = console.runScript(std::cin, std::cout);
     } else {
+        std::error_code ec;
+        if (std::filesystem::is_directory(o.execFile, ec)) {
+            std::cerr << "cannot run the console script " << o.execFile << ": it is a folder\n";
+            return 2;
+        }
         std::ifstream in(o.execFile);
         if (!in) {
             std::cerr << "cannot open the console script " << o.execFile << "\n";

@@ -2,6 +2,7 @@
 
 #include "garbage_run/lookAtScript.h"
 #include "level_run/timeController.h"
+#include "platform/core/checked.h"
 #include "platform/core/engine.h"
 #include "progress/playerPrefz.h"
 #include "vehicles/controller_kit_dmk.h"
@@ -142,7 +143,7 @@ binrun::Sequence checkpoints_game::nextDrop() {
 void checkpoints_game::addCash(int maxValue) {
     scoreText->text = std::to_string(score);
     const int reward = engine().random().range(20, maxValue);
-    playerPrefz::setCash(playerPrefz::getCash() + reward);
+    playerPrefz::setCash(binrun::saturatingAdd(playerPrefz::getCash(), reward));
     cashText->text = cashLabel();
 }
 

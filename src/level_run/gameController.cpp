@@ -5,6 +5,7 @@
 #include "level_run/run_time_scale.h"
 #include "level_run/timeController.h"
 #include "platform/audio/audio_listener.h"
+#include "platform/core/checked.h"
 #include "platform/core/engine.h"
 #include "progress/playerPrefz.h"
 #include "progress/statics_.h"
@@ -167,9 +168,11 @@ void gameController::finishPass() {
     hud.hideShowPanels(hud.orderPass);
     hud.hideControls();
     commonGamePlayOver();
-    if (currentLevel >= playerPrefz::getOpenLevels()) playerPrefz::setOpenLevels(currentLevel + 1);
-    const int reward = currentLevel * 50 + 100;
-    playerPrefz::setCash(playerPrefz::getCash() + reward);
+    // Stored values may stand at the limit of an int: sums stop there instead of wrapping.
+    if (currentLevel >= playerPrefz::getOpenLevels())
+        playerPrefz::setOpenLevels(binrun::saturatingAdd(currentLevel, 1));
+    const int reward = binrun::saturatingAdd(binrun::saturatingMul(currentLevel, 50), 100);
+    playerPrefz::setCash(binrun::saturatingAdd(playerPrefz::getCash(), reward));
     hud.setRewardText(std::to_string(reward) + "$");
 }
 

@@ -1,5 +1,6 @@
 #include "level_run/run_score.h"
 
+#include "platform/core/checked.h"
 #include "platform/core/engine.h"
 #include "platform/core/reflection.h"
 
@@ -16,7 +17,7 @@ int garbageRunScore() {
     const binrun::FieldInfo* field = run->type()->field(kRunScoreContract.member);
     if (!field) return 0;
     const binrun::json value = field->save(run);
-    return value.is_number() ? value.get<int>() : 0;
+    return value.is_number_integer() ? binrun::checkedNarrow<int>(value.get<long long>()).value_or(0) : 0;
 }
 
 }  // namespace level_run

@@ -31,14 +31,13 @@ void shop_script::visi(int x) {
 }
 
 void shop_script::left() {
-    --currentItem;
-    if (currentItem < 0) currentItem = itemCount() - 1;
+    // The stored item may be any int: an item off the ring steps onto it, never past an int's limits.
+    currentItem = currentItem <= 0 || currentItem >= itemCount() ? itemCount() - 1 : currentItem - 1;
     visi(currentItem);
 }
 
 void shop_script::right() {
-    ++currentItem;
-    if (currentItem >= itemCount()) currentItem = 0;
+    currentItem = currentItem < 0 || currentItem >= itemCount() - 1 ? 0 : currentItem + 1;
     visi(currentItem);
 }
 

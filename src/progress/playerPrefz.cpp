@@ -1,5 +1,6 @@
 #include "progress/playerPrefz.h"
 
+#include "platform/core/checked.h"
 #include "platform/core/engine.h"
 
 namespace {
@@ -70,7 +71,7 @@ void playerPrefz::setCash(int cashi) {
 
 bool playerPrefz::deductCash(int ded) {
     if (getCash() < ded) return false;
-    setCash(getCash() - ded);
+    setCash(binrun::saturatingSub(getCash(), ded));  // a negative price raises the balance, up to the limit
     return true;
 }
 
@@ -87,7 +88,7 @@ void playerPrefz::setSession(int x, int value) {
     write(numberedKey(Sessions, x), value);
 }
 void playerPrefz::addSession(int x) {
-    setSession(x, getSession(x) + 1);
+    setSession(x, binrun::saturatingAdd(getSession(x), 1));
 }
 int playerPrefz::getHIGHSCORE(int mode) {
     return read(numberedKey(high_score, mode));

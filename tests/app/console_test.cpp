@@ -77,25 +77,15 @@ TEST_F(ConsoleTest, AnswersOneJsonObjectPerCommand) {
 }
 
 TEST_F(ConsoleTest, BadCommandsAreErrorAnswersNeverCrashes) {
-    const char* bad[] = {"frobnicate",
-                         "load",
-                         "load x",
-                         "load 9",
-                         "frames -3",
-                         "seconds NaN",
-                         "prefs",
-                         "prefs A 1e99",
-                         "prefs A 99999999999",
-                         "get /Nope check1.x",
-                         "call /Splash check1.nothing",
-                         "set /Splash",
-                         "static Nope.x",
-                         "static statics_.music 12",
-                         "active /Splash maybe",
-                         "find colour red",
-                         "timescale 0",
-                         "key space sideways",
-                         "seed -1"};
+    const char* bad[] = {"frobnicate", "load", "load x", "load 9", "frames -3", "seconds NaN", "prefs",
+                         "prefs A 1e99", "prefs A 99999999999", "get /Nope check1.x",
+                         "call /Splash check1.nothing", "set /Splash", "static Nope.x",
+                         "static statics_.music 12", "active /Splash maybe", "find colour red", "timescale 0",
+                         "key space sideways", "seed -1",
+                         // numbers past what a command takes: refused, not wrapped or run for minutes
+                         "load 4294967296", "load -4294967295", "frames 100001",
+                         "frames 99999999999999999999", "seconds 1e9", "realtime 1e300", "timescale 1e-300",
+                         "timescale 0.0000001", "touch 1e30 down 5 5", "touch 0 down 1e300 5"};
     ASSERT_FALSE(console.run("load 0").contains("error"));
     for (const char* line : bad) {
         nlohmann::json a = console.run(line);
@@ -104,6 +94,22 @@ TEST_F(ConsoleTest, BadCommandsAreErrorAnswersNeverCrashes) {
     }
     EXPECT_EQ(console.run("static statics_.music")["value"], true);  // the refused write changed nothing
     EXPECT_EQ(app.engine().scenes().activeIndex(), 0);
+}
+
+// At the game's smallest time scale a few game seconds are millions of frames: the command stops at
+// its frame limit within seconds and says how far it got.
+TEST_F(ConsoleTest, SecondsAtANearFrozenClockSaysHowFarItGot) {
+    ASSERT_FALSE(console.run("load 0").contains("error"));
+    ASSERT_FALSE(console.run("timescale 0.00001").contains("error"));
+    const nlohmann::json a = console.run("seconds 5");
+    ASSERT_TRUE(a.contains("error")) << a.dump();
+    const std::string said = a["error"];
+    EXPECT_NE(said.find("stopped after 100000 frames"), std::string::npos) << said;
+    EXPECT_NE(said.find("of 5 s of game time passed"), std::string::npos) << said;
+    EXPECT_NE(said.find("the time scale is 1e-05"), std::string::npos) << said;
+    EXPECT_LT(a["ms"].get<double>(), 60'000);
+    EXPECT_FALSE(console.run("timescale 1").contains("error"));
+    EXPECT_FALSE(console.run("seconds 1").contains("error"));
 }
 
 TEST_F(ConsoleTest, ScriptSkipsCommentsAndCountsFailures) {

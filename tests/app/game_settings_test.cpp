@@ -61,8 +61,10 @@ TEST_F(GameSettingsTest, ABadFileGivesOneMessageTheDefaultsAndStaysAsItIs) {
         std::string text, says;
     };
     const Case cases[] = {
-        {"{\"storeHost\": \"play.google.com\",\n  oops}", "line 2"},
-        {"", "parse error"},
+        {"{\"storeHost\": \"play.google.com\",\n  oops}", ".json:2:"},
+        {"", "syntax error"},
+        {R"({"display": {"resolution": [1e999, 720]}})", "settings.json:1:29: number overflow"},
+        {R"({"display": {"resolution": [4294967616, 720]}})", "resolution"},
         {"[\"play.google.com\"]", "expected an object"},
         {R"({"storeHost": 5})", "\"storeHost\" must be a non-empty string"},
         {R"({"packageId": ""})", "\"packageId\" must be a non-empty string"},

@@ -128,6 +128,28 @@ TEST_F(ShopTest, PurchaseAtExactlyThePriceAndOneBelow) {
     }
 }
 
+// The stored item may hold any int (edited by hand, or written by an older game): stepping from it
+// lands on the ring without wrapping past an int's limits.
+TEST_F(ShopTest, StoredItemsAtTheLimitsStepOntoTheRing) {
+    struct Case {
+        int stored;
+        bool toTheRight;
+        int shown;
+    };
+    for (const Case c :
+         {Case{std::numeric_limits<int>::max(), true, 0}, Case{std::numeric_limits<int>::min(), false, 3},
+          Case{std::numeric_limits<int>::max(), false, 3}, Case{std::numeric_limits<int>::min(), true, 0}}) {
+        MenuWorld world;
+        playerPrefz::onceInADevice();
+        playerPrefz::setCurrentSword(c.stored);
+        ASSERT_EQ(world.loadScene(shopScene()), "");
+        world.frames(1);
+        auto* s = world.get<shop_script>("/Shop");
+        c.toTheRight ? s->right() : s->left();
+        EXPECT_EQ(s->shownItem(), c.shown) << c.stored;
+    }
+}
+
 TEST_F(ShopTest, AVisitStartsAtTheLastSelectedTruck) {
     playerPrefz::onceInADevice();
     playerPrefz::unlockThisGun(2);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "progress/check1.h"
 #include "progress/playerPrefz.h"
 #include "progress/statics_.h"
@@ -54,6 +56,20 @@ TEST_F(ProgressTest, DeductCashAtAndBelowThePrice) {
         EXPECT_EQ(playerPrefz::deductCash(c.price), c.ok) << c.balance << " " << c.price;
         EXPECT_EQ(playerPrefz::getCash(), c.after);
     }
+}
+
+// Values at an int's limit stop there when the game adds to them, instead of wrapping around.
+TEST_F(ProgressTest, SumsOnStoredValuesStopAtTheLimit) {
+    constexpr int top = std::numeric_limits<int>::max();
+    playerPrefz::setSession(2, top);
+    playerPrefz::addSession(2);
+    EXPECT_EQ(playerPrefz::getSession(2), top);
+    playerPrefz::setCash(top - 1);
+    EXPECT_TRUE(playerPrefz::deductCash(-5));  // a negative price raises the balance, up to the limit
+    EXPECT_EQ(playerPrefz::getCash(), top);
+    playerPrefz::setCash(std::numeric_limits<int>::min());
+    EXPECT_FALSE(playerPrefz::deductCash(1));
+    EXPECT_EQ(playerPrefz::getCash(), std::numeric_limits<int>::min());
 }
 
 TEST_F(ProgressTest, KeysFollowTheNumberRuleAndNeverCollide) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/core/json_text.h"
 #include "platform/core/reflection.h"
 #include "platform/core/scene_file.h"
 
@@ -27,7 +28,9 @@ struct TestWorld {
     }
     // Builds a scene from JSON text and puts it in as a scene load would; returns the error.
     std::string loadScene(const std::string& jsonText) {
-        SceneBuild b = SceneFile::build(*engine, nlohmann::json::parse(jsonText), "test.json");
+        nlohmann::json doc;
+        if (std::string err = JsonText::parse("test.json", jsonText, doc); !err.empty()) return err;
+        SceneBuild b = SceneFile::build(*engine, doc, "test.json");
         if (b.error.empty()) engine->replaceScene(std::move(b.roots));
         return b.error;
     }

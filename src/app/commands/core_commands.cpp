@@ -2,15 +2,24 @@
 // statics, the scene graph, the progress record, the log, keys, the random seed and the time scale.
 
 #include <cstdint>
+#include <optional>
+#include <sstream>
 
 #include "app/commands/commands.h"
 #include "app/console.h"
 #include "app/game_app.h"
+#include "platform/core/checked.h"
 #include "platform/core/reflection.h"
 
 namespace binrun {
 
 namespace {
+
+// Bounds on what one command may ask for, so each answers within seconds: 100000 frames take about a
+// minute of the gameplay scene at worst and are 28 minutes of play.
+constexpr long long kMaxFrames = 100'000;
+constexpr double kMaxSeconds = 1500;  // 90000 frames at a time scale of 1
+constexpr double kMinTimeScale = 0.000001;
 
 Engine& engineOf(Console& console) {
     return console.app().engine();
@@ -63,7 +72,9 @@ ConsoleResult help(Console& console, const ConsoleArgs&) {
 ConsoleResult load(Console& console, const ConsoleArgs& a) {
     long long n;
     if (a.words.size() != 1 || !parseInteger(a.words[0], n)) return ConsoleResult::fail("usage: load N");
-    std::string err = console.app().loadScene(static_cast<int>(n));
+    const std::optional<int> index = checkedNarrow<int>(n);
+    if (!index) return ConsoleResult::fail("no scene with build index " + a.words[0]);
+    std::string err = console.app().loadScene(*index);
     if (!err.empty()) return ConsoleResult::fail(err);
     return {engineOf(console).scenes().activeIndex(), ""};
 }
@@ -72,29 +83,47 @@ ConsoleResult frames(Console& console, const ConsoleArgs& a) {
     long long n;
     if (a.words.size() != 1 || !parseInteger(a.words[0], n) || n < 0)
         return ConsoleResult::fail("usage: frames N");
+    if (n > kMaxFrames)
+        return ConsoleResult::fail("frames: at most " + std::to_string(kMaxFrames) +
+                                   " frames a command, got " + a.words[0]);
     for (long long i = 0; i < n; ++i) console.app().frame();
     return {engineOf(console).time().frameCount, ""};
 }
 
-// Runs frames until `clock` (game time, or the unscaled clock) has gone S seconds on. A guard against
-// a near-frozen clock: at most 10 million frames.
-ConsoleResult advance(Console& console, const ConsoleArgs& a, const char* usage,
+// Runs frames until `s` seconds of one of the clocks have passed: at most kMaxSeconds, and at most
+// kMaxFrames frames. A near-frozen clock (a time scale of 0.00001 while a panel is up) stops at the
+// frame limit, and the answer says how far it got.
+ConsoleResult advance(Console& console, const ConsoleArgs& a, const char* name,
                       const double GameTime::*clock) {
     double s;
-    if (a.words.size() != 1 || !parseNumber(a.words[0], s) || s < 0) return ConsoleResult::fail(usage);
+    if (a.words.size() != 1 || !parseNumber(a.words[0], s) || s < 0)
+        return ConsoleResult::fail(std::string("usage: ") + name + " S");
+    if (s > kMaxSeconds)
+        return ConsoleResult::fail(std::string(name) + ": at most " +
+                                   std::to_string(static_cast<int>(kMaxSeconds)) + " s a command, got " +
+                                   a.words[0]);
     GameApp& app = console.app();
     const GameTime& time = app.engine().time();
-    const double end = time.*clock + s;
-    for (long i = 0; time.*clock < end - 1e-9 && i < 10'000'000; ++i) app.frame();
-    return {time.*clock, ""};
+    const double start = time.*clock, end = start + s;
+    long long frames = 0;
+    for (; time.*clock < end - 1e-9 && frames < kMaxFrames; ++frames) app.frame();
+    const double now = time.*clock;
+    if (now < end - 1e-9) {
+        std::ostringstream why;
+        why << name << ": stopped after " << frames << " frames with " << (now - start) << " of " << s
+            << " s of game time passed (game time " << now << " s; the time scale is " << time.timeScale
+            << ")";
+        return ConsoleResult::fail(why.str());
+    }
+    return {now, ""};
 }
 
 ConsoleResult seconds(Console& console, const ConsoleArgs& a) {
-    return advance(console, a, "usage: seconds S", &GameTime::time);
+    return advance(console, a, "seconds", &GameTime::time);
 }
 
 ConsoleResult realtime(Console& console, const ConsoleArgs& a) {
-    return advance(console, a, "usage: realtime S", &GameTime::unscaledTime);
+    return advance(console, a, "realtime", &GameTime::unscaledTime);
 }
 
 ConsoleResult call(Console& console, const ConsoleArgs& a) {
@@ -199,6 +228,10 @@ ConsoleResult prefs(Console& console, const ConsoleArgs& a) {
         if (!parseInteger(a.words[1], v) || v < INT32_MIN || v > INT32_MAX)
             return ConsoleResult::fail("expected a 32-bit integer, got " + a.words[1]);
         e.store().set(a.words[0], static_cast<int>(v));
+        // A write that did not reach the disk is not answered as done.
+        if (std::string why = e.store().notSaved(a.words[0]); !why.empty())
+            return ConsoleResult::fail("prefs: " + a.words[0] + " = " + std::to_string(v) +
+                                       " is kept in memory only: " + why);
     }
     return {e.store().get(a.words[0]), ""};
 }
@@ -231,8 +264,10 @@ ConsoleResult timescale(Console& console, const ConsoleArgs& a) {
     Engine& e = engineOf(console);
     if (a.words.size() == 1) {
         double x;
-        if (!parseNumber(a.words[0], x) || x <= 0 || x > 100)
-            return ConsoleResult::fail("expected a time scale above 0 and at most 100, got " + a.words[0]);
+        // The game's smallest scale is 0.00001; far below it a float rounds to 0, which would stop
+        // game time.
+        if (!parseNumber(a.words[0], x) || x < kMinTimeScale || x > 100)
+            return ConsoleResult::fail("expected a time scale from 0.000001 to 100, got " + a.words[0]);
         e.setTimeScale(static_cast<float>(x));
     } else if (!a.words.empty()) {
         return ConsoleResult::fail("usage: timescale [X]");
@@ -264,9 +299,13 @@ void addCoreCommands(Console& c) {
     static const Entry kCommands[] = {
         {"help", "help", help},
         {"load", "load N                      request build index N, run frames until it is active", load},
-        {"frames", "frames N                    advance N frames", frames},
-        {"seconds", "seconds S                   advance until S s of game time have passed", seconds},
-        {"realtime", "realtime S                  advance until S s of the unscaled clock have passed",
+        {"frames", "frames N                    advance N frames (at most 100000)", frames},
+        {"seconds",
+         "seconds S                   advance until S s of game time have passed (S at most 1500; stops "
+         "after 100000 frames)",
+         seconds},
+        {"realtime",
+         "realtime S                  advance until S s of the unscaled clock have passed (at most 1500)",
          realtime},
         {"call", "call PATH TYPE.OP [ARG]     call a public operation of component TYPE on object PATH",
          call},

@@ -15,6 +15,8 @@ namespace binrun {
 
 namespace {
 
+constexpr double kFarOff = 1'000'000;
+
 ConsoleResult axis(Console& console, const ConsoleArgs& a) {
     if (a.words.size() != 2) return ConsoleResult::fail("usage: axis NAME VALUE");
     if (!Input::isGamepadAxis(a.words[0]))
@@ -46,6 +48,9 @@ ConsoleResult touch(Console& console, const ConsoleArgs& a) {
     if (a.words.size() != 4 || !parseInteger(a.words[0], id) || id < 0 || id > INT32_MAX ||
         !parseNumber(a.words[2], x) || !parseNumber(a.words[3], y))
         return ConsoleResult::fail("usage: touch ID down|move|up X Y");
+    // Far off the screen is as good as any way off it.
+    if (std::fabs(x) > kFarOff || std::fabs(y) > kFarOff)
+        return ConsoleResult::fail("touch: X and Y are pixels from -1000000 to 1000000");
     Input& input = console.app().engine().input();
     const glm::vec2 at(static_cast<float>(x), static_cast<float>(y));
     const int pointer = static_cast<int>(id);

@@ -106,7 +106,9 @@ std::string Codec<Color>::load(const json& v, Color& out, LoadContext&) {
         for (size_t i = 0; i < v.size(); ++i) {
             if (!v[i].is_number())
                 return "expected a colour: element " + std::to_string(i) + " is " + jsonTypeName(v[i]);
-            c[i] = v[i].get<float>();
+            const std::optional<float> read = checkedCast<float>(v[i].get<double>());
+            if (!read) return "expected a colour: element " + std::to_string(i) + " is too large";
+            c[i] = *read;
         }
         out = {c[0], c[1], c[2], c[3]};
         return "";

@@ -11,12 +11,14 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
 
+#include "platform/core/checked.h"
 #include "platform/core/color.h"
 #include "platform/core/game_object.h"
 #include "platform/core/handle.h"
@@ -50,16 +52,20 @@ template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static json save(T v) { return v; }
     static std::string load(const json& v, T& out, LoadContext&) {
-        if (v.is_number_integer()) {
-            out = v.get<T>();
-            return "";
-        }
-        if (v.is_number_float() &&
-            v.get<double>() == static_cast<double>(static_cast<long long>(v.get<double>()))) {
-            out = static_cast<T>(v.get<double>());
-            return "";
-        }
-        return "expected an integer, got " + jsonTypeName(v);
+        std::optional<T> read;
+        if (v.is_number_unsigned())
+            read = checkedNarrow<T>(v.get<uint64_t>());
+        else if (v.is_number_integer())
+            read = checkedNarrow<T>(v.get<int64_t>());
+        else if (v.is_number_float())
+            read = checkedCast<T>(v.get<double>());
+        else
+            return "expected an integer, got " + jsonTypeName(v);
+        if (!read)
+            return "expected an integer from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+                   std::to_string(std::numeric_limits<T>::max()) + ", got " + v.dump();
+        out = *read;
+        return "";
     }
 };
 
@@ -68,7 +74,10 @@ struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static json save(T v) { return static_cast<int>(v); }
     static std::string load(const json& v, T& out, LoadContext&) {
         if (!v.is_number_integer()) return "expected an enumeration value (integer), got " + jsonTypeName(v);
-        out = static_cast<T>(v.get<int>());
+        const std::optional<int> read = v.is_number_unsigned() ? checkedNarrow<int>(v.get<uint64_t>())
+                                                               : checkedNarrow<int>(v.get<int64_t>());
+        if (!read) return "expected an enumeration value (integer), got " + v.dump();
+        out = static_cast<T>(*read);
         return "";
     }
 };
@@ -78,7 +87,11 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static json save(T v) { return v; }
     static std::string load(const json& v, T& out, LoadContext&) {
         if (!v.is_number()) return "expected a number, got " + jsonTypeName(v);
-        out = v.get<T>();
+        const std::optional<T> read = checkedCast<T>(v.get<double>());
+        if (!read)
+            return "expected a number of at most " + std::to_string(std::numeric_limits<T>::max()) +
+                   " in size, got " + v.dump();
+        out = *read;
         return "";
     }
 };
@@ -115,7 +128,11 @@ std::string loadFloats(const json& v, float* out, const char* what) {
         if (!v[i].is_number())
             return std::string("expected ") + what + ": element " + std::to_string(i) + " is " +
                    jsonTypeName(v[i]);
-        out[i] = v[i].get<float>();
+        const std::optional<float> read = checkedCast<float>(v[i].get<double>());
+        if (!read)
+            return std::string("expected ") + what + ": element " + std::to_string(i) + " is too large (" +
+                   v[i].dump() + ")";
+        out[i] = *read;
     }
     return "";
 }

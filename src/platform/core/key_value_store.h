@@ -14,6 +14,9 @@ class KeyValueStore {
     virtual int get(std::string_view key) const = 0;  // 0 when the key was never written
     virtual void set(std::string_view key, int value) = 0;
     virtual bool has(std::string_view key) const = 0;
+    // Why the key's value is not on disk although the store keeps a file ("" when it is, and always
+    // for a store that lives in memory by design).
+    virtual std::string notSaved(std::string_view) const { return ""; }
 };
 
 class MemoryStore final : public KeyValueStore {

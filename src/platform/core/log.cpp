@@ -1,6 +1,6 @@
 #include "platform/core/log.h"
 
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -18,7 +18,8 @@ Log::Log(const Options& options) {
     }
     if (!options.filePath.empty()) {
         try {
-            sinks.push_back(std::make_shared<spdlog::sinks::basic_file_sink_st>(options.filePath));
+            sinks.push_back(
+                std::make_shared<spdlog::sinks::rotating_file_sink_st>(options.filePath, kFileBytes, 1));
         } catch (const spdlog::spdlog_ex& e) {
             problem_ = "cannot write the log file " + options.filePath + ": " + e.what();
         }
@@ -35,6 +36,11 @@ Log::Log(const Options& options) {
 Log::~Log() = default;
 
 void Log::line(const std::string& text) {
+    // Dropping the older half at once keeps each line's cost constant.
+    if (lines_.size() >= 2 * kKeptLines) {
+        lines_.erase(lines_.begin(), lines_.begin() + static_cast<long>(kKeptLines));
+        dropped_ += kKeptLines;
+    }
     lines_.push_back(text);
     if (logger_) logger_->info(text);
 }
@@ -45,8 +51,9 @@ void Log::detail(const std::string& text) {
 }
 
 std::vector<std::string> Log::linesFrom(size_t from) const {
-    if (from >= lines_.size()) return {};
-    return {lines_.begin() + static_cast<long>(from), lines_.end()};
+    const size_t first = from > dropped_ ? from - dropped_ : 0;
+    if (first >= lines_.size()) return {};
+    return {lines_.begin() + static_cast<long>(first), lines_.end()};
 }
 
 bool Log::contains(const std::string& text) const {

@@ -46,6 +46,13 @@ namespace {
 // an object.
 bool fits(ArgKind want, const json& value) {
     const ArgKind k = argKindOfJson(value);
+    // A number outside the argument's type (1e30 for an int) is not that argument.
+    if (want == ArgKind::Int && value.is_number())
+        return value.is_number_float()      ? checkedCast<int>(std::trunc(value.get<double>())).has_value()
+               : value.is_number_unsigned() ? checkedNarrow<int>(value.get<uint64_t>()).has_value()
+                                            : checkedNarrow<int>(value.get<int64_t>()).has_value();
+    if (want == ArgKind::Float && value.is_number())
+        return checkedCast<float>(value.get<double>()).has_value();
     if (k == want) return want != ArgKind::None;
     if (want == ArgKind::Float) return k == ArgKind::Int;
     if (want == ArgKind::Int) return k == ArgKind::Float;

@@ -29,6 +29,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/core/checked.h"
 #include "platform/core/codec.h"
 #include "platform/core/component.h"
 
@@ -104,11 +105,11 @@ Arg convertArg(const json& a) {
     if constexpr (std::is_same_v<Arg, bool>)
         return a.is_boolean() ? a.get<bool>() : (a.is_number() ? a.get<double>() != 0 : false);
     else if constexpr (std::is_enum_v<Arg>)
-        return static_cast<Arg>(a.is_number() ? a.get<int>() : 0);
-    else if constexpr (std::is_integral_v<Arg>)
-        return a.is_number() ? static_cast<Arg>(a.get<double>()) : Arg{};
+        return static_cast<Arg>(a.is_number() ? saturatingCast<int>(a.get<double>()) : 0);
+    else if constexpr (std::is_integral_v<Arg>)  // callers check the range first (argumentFits)
+        return a.is_number() ? saturatingCast<Arg>(a.get<double>()) : Arg{};
     else if constexpr (std::is_floating_point_v<Arg>)
-        return a.is_number() ? a.get<Arg>() : Arg{};
+        return a.is_number() ? checkedCast<Arg>(a.get<double>()).value_or(Arg{}) : Arg{};
     else if constexpr (std::is_same_v<Arg, std::string>)
         return a.is_string() ? a.get<std::string>() : std::string();
     else if constexpr (std::is_same_v<Arg, ObjectRef>)

@@ -1,34 +1,15 @@
 #include "platform/core/scene_file.h"
 
+#include <set>
+
 #include "platform/core/engine.h"
-#include "platform/core/game_files.h"
+#include "platform/core/json_text.h"
 #include "platform/core/reflection.h"
 
 namespace binrun {
 
 std::string SceneFile::read(const std::string& path, nlohmann::json& out) {
-    FileRead file = GameFiles::read(path);
-    if (!file.ok()) return path + ": cannot open the scene file (" + file.error + ")";
-    const std::string& text = file.bytes;
-    try {
-        out = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // The parser gives a byte offset; turn it into line and column.
-        size_t line = 1, col = 1;
-        for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
-        std::string what = e.what();
-        const size_t cut = what.find("parse error");
-        if (cut != std::string::npos) what = what.substr(cut);
-        return path + ":" + std::to_string(line) + ":" + std::to_string(col) + ": syntax error: " + what;
-    }
-    return "";
+    return JsonText::readFile(path, out, "scene file");
 }
 
 namespace {
@@ -56,9 +37,13 @@ struct Builder {
         return err.empty();
     }
 
+    // Children nested deeper than this are refused: no scene needs a tenth of it, and the builder
+    // recurses once a level.
+    static constexpr int maxObjectDepth = 48;
+
     // Builds one object and its children; returns "" or the message.
     std::string object(const nlohmann::json& o, GameObject* parent, const std::string& parentPath,
-                       GameObject*& built) {
+                       GameObject*& built, int depth = 1) {
         if (!o.is_object())
             return fail(parentPath.empty() ? "/" : parentPath, "an object must be a JSON object");
         if (!o.contains("name") || !o["name"].is_string())
@@ -86,7 +71,8 @@ struct Builder {
                 g->tag = o["tag"].get<std::string>();
         }
         if (o.contains("layer")) {
-            if (!o["layer"].is_number_integer() || o["layer"].get<int>() < 0 || o["layer"].get<int>() > 31)
+            if (!o["layer"].is_number_integer() || o["layer"].get<long long>() < 0 ||
+                o["layer"].get<long long>() > 31)
                 fail(path, "layer: expected an integer from 0 to 31");
             else
                 g->layer = o["layer"].get<int>();
@@ -152,9 +138,18 @@ struct Builder {
         if (o.contains("children")) {
             const auto& kids = o["children"];
             if (!kids.is_array()) return fail(path, "children: expected an array");
+            if (depth >= maxObjectDepth && !kids.empty())
+                return fail(path,
+                            "children: nested deeper than " + std::to_string(maxObjectDepth) + " objects");
+            std::set<std::string> names;
             for (const auto& k : kids) {
+                // Paths name objects, so two siblings of one name make a path that means either.
+                if (k.is_object() && k.contains("name") && k["name"].is_string() &&
+                    !names.insert(k["name"].get<std::string>()).second)
+                    fail(path + "/" + k["name"].get<std::string>(),
+                         "a sibling has the same name; paths to either would be ambiguous");
                 GameObject* child = nullptr;
-                object(k, g, path, child);  // its problems are collected; the siblings go on
+                object(k, g, path, child, depth + 1);  // its problems are collected; the siblings go on
             }
         }
         return "";
@@ -189,9 +184,18 @@ SceneBuild SceneFile::build(Engine& engine, const nlohmann::json& doc, const std
             result.error = label + ": unknown top-level key \"" + it.key() + "\"";
             return result;
         }
-    for (const auto& o : doc["objects"]) {
-        GameObject* built = nullptr;
-        b.object(o, nullptr, "", built);
+    std::set<std::string> rootNames;
+    try {
+        for (const auto& o : doc["objects"]) {
+            if (o.is_object() && o.contains("name") && o["name"].is_string() &&
+                !rootNames.insert(o["name"].get<std::string>()).second)
+                b.fail("/" + o["name"].get<std::string>(),
+                       "another top-level object has the same name; paths to either would be ambiguous");
+            GameObject* built = nullptr;
+            b.object(o, nullptr, "", built);
+        }
+    } catch (const nlohmann::json::exception& e) {  // a codec's slip must not end the game
+        b.errors.push_back(label + ": " + e.what());
     }
     for (auto& fix : b.ctx.pending)
         if (std::string e = fix(); !e.empty() && b.errors.size() < 200) b.errors.push_back(label + ": " + e);

@@ -1,4 +1,5 @@
 #include "platform/input/input.h"
+#include <cctype>
 
 #include <algorithm>
 #include <array>
@@ -111,6 +112,36 @@ bool Input::isGamepadAxis(std::string_view name) {
 
 bool Input::isGamepadButton(std::string_view name) {
     return std::find(kButtons.begin(), kButtons.end(), name) != kButtons.end();
+}
+
+bool Input::isKeyName(std::string_view name) {
+    // The keyboard's names as the desktop reports them, lower case: one character for a key that
+    // types one (any layout), or one of the named keys.
+    static constexpr std::array<std::string_view, 44> named = {
+        "return",     "escape",    "backspace",  "tab",      "space",    "capslock",   "printscreen",
+        "scrolllock", "pause",     "insert",     "home",     "pageup",   "delete",     "end",
+        "pagedown",   "right",     "left",       "down",     "up",       "numlock",    "application",
+        "menu",       "left ctrl", "left shift", "left alt", "left gui", "right ctrl", "right shift",
+        "right alt",  "right gui", "keypad /",   "keypad *", "keypad -", "keypad +",   "keypad enter",
+        "keypad .",   "keypad =",  "keypad ,",   "mute",     "volumeup", "volumedown", "ac back",
+        "audioplay",  "help"};
+    if (std::find(named.begin(), named.end(), name) != named.end()) return true;
+    if (name.size() == 8 && name.substr(0, 7) == "keypad " && name[7] >= '0' && name[7] <= '9') return true;
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f') {
+        int n = 0;
+        for (char c : name.substr(1))
+            n = std::isdigit(static_cast<unsigned char>(c)) ? n * 10 + (c - '0') : -99;
+        return n >= 1 && n <= 24 && name[1] != '0';
+    }
+    // One UTF-8 character, printable and not upper case (the desktop reports keys lower-cased).
+    if (name.empty()) return false;
+    const auto lead = static_cast<unsigned char>(name[0]);
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length != name.size()) return false;
+    if (length == 1) return lead > 0x20 && lead < 0x7F && !std::isupper(lead);
+    for (size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80) return false;
+    return true;
 }
 
 void Input::setAxis(const std::string& axis, float value) {

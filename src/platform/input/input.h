@@ -69,6 +69,7 @@ class Input {
     /// Whether `name` is one of SDL's game controller axis or button names.
     static bool isGamepadAxis(std::string_view name);
     static bool isGamepadButton(std::string_view name);
+    static bool isKeyName(std::string_view name);  ///< "w", "space", "left shift", "f5", ...
 
     // --- on-screen buttons that stand for an action (the HUD's pick-up button)
     /// The action went down now, as if one of its sources had been pressed and let go.

@@ -1,9 +1,11 @@
 #include "platform/input/input_map.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/json_text.h"
 #include "platform/input/input.h"
 
 namespace binrun {
@@ -62,6 +64,7 @@ std::string InputMap::parseSource(const std::string& text, Source& out) {
     std::string name = text.substr(colon + 1);
     if (kind == "key") {
         if (name.empty()) return "\"" + text + "\" names no key";
+        if (!Input::isKeyName(name)) return "\"" + name + "\" is not a key name";
         out = Source{Source::Kind::Key, name};
         return "";
     }
@@ -83,6 +86,12 @@ std::string InputMap::parseSource(const std::string& text, Source& out) {
 
 std::string InputMap::setBinding(const std::string& action, const std::vector<std::string>& sources) {
     if (action.empty()) return "an action needs a name";
+    const auto known = defaults();
+    if (!known.count(action)) {
+        std::string list;
+        for (const auto& [name, sources] : known) list += (list.empty() ? "" : ", ") + name;
+        return "\"" + action + "\" is not an action (" + list + ")";
+    }
     std::vector<Source> parsed;
     for (const std::string& s : sources) {
         Source source;
@@ -109,8 +118,13 @@ nlohmann::json InputMap::toJson() const {
 }
 
 std::string InputMap::loadFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return "";  // no settings file: the defaults
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec) return "";  // no settings file: the defaults
+    std::ifstream in(path, std::ios::binary);
+    if (std::filesystem::is_directory(path, ec) || !in) {
+        resetToDefaults();
+        return path + ": cannot read the controls file; using the default controls";
+    }
     std::stringstream text;
     text << in.rdbuf();
     return loadText(text.str(), path);
@@ -122,13 +136,15 @@ std::string InputMap::loadText(const std::string& text, const std::string& where
         return where + ": " + why + "; using the default controls";
     };
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        return refuse(std::string("not valid JSON (") + e.what() + ")");
+    if (std::string err = JsonText::parse(where, text, doc); !err.empty()) {
+        resetToDefaults();
+        return err + " (not valid JSON); using the default controls";
     }
     if (!doc.is_object() || !doc.contains("bindings") || !doc["bindings"].is_object())
         return refuse("expected {\"bindings\": {\"ACTION\": [\"key:NAME\", ...]}}");
+    for (const auto& [key, value] : doc.items())
+        if (key != "bindings")
+            return refuse("unknown key \"" + key + "\" (the file holds \"bindings\" only)");
     InputMap loaded;
     for (const auto& [action, list] : doc["bindings"].items()) {
         if (!list.is_array()) return refuse("bindings." + action + ": expected a list of sources");

@@ -32,8 +32,9 @@ struct Codec<RoadEdge> {
     static std::string load(const json& v, RoadEdge& out, LoadContext&) {
         if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer())
             return "expected an edge [a, b] of two node numbers, got " + v.dump();
-        out.a = v[0].get<int>();
-        out.b = v[1].get<int>();
+        LoadContext scratch;
+        if (Codec<int>::load(v[0], out.a, scratch) != "" || Codec<int>::load(v[1], out.b, scratch) != "")
+            return "expected an edge [a, b] of two node numbers, got " + v.dump();
         return "";
     }
 };

@@ -12,15 +12,18 @@ struct Codec<LayerMask> {
     static json save(const LayerMask& mask) { return mask.bits; }
     static std::string load(const json& v, LayerMask& out, LoadContext&) {
         if (v.is_number_integer() || v.is_number_unsigned()) {
-            const long long bits = v.get<long long>();
-            if (bits < 0 || bits > 0xffffffffLL) return "a layer mask's bits are 0..4294967295";
-            out = LayerMask{static_cast<std::uint32_t>(bits)};
+            const std::optional<std::uint32_t> bits =
+                v.is_number_unsigned() ? checkedNarrow<std::uint32_t>(v.get<std::uint64_t>())
+                                       : checkedNarrow<std::uint32_t>(v.get<std::int64_t>());
+            if (!bits) return "a layer mask's bits are 0..4294967295";
+            out = LayerMask{*bits};
             return "";
         }
         if (v.is_array()) {
             LayerMask mask;
             for (const json& layer : v) {
-                if (!layer.is_number_integer() || layer.get<int>() < 0 || layer.get<int>() >= kLayerCount)
+                if (!layer.is_number_integer() || layer.get<long long>() < 0 ||
+                    layer.get<long long>() >= kLayerCount)
                     return "a layer mask lists layers 0..31, got " + layer.dump();
                 mask = mask.with(layer.get<int>());
             }

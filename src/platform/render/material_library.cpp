@@ -1,5 +1,7 @@
 #include "platform/render/material_library.h"
 
+#include "platform/core/json_text.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -62,16 +64,9 @@ void MaterialLibrary::ensureLoaded() {
     loaded_ = true;
     if (assetsDir_.empty()) return;
     const std::string path = assetsDir_ + "/materials.json";
-    const FileRead file = GameFiles::read(path);
-    if (!file.ok()) {
-        problem_ = "no materials: cannot read " + path;
-        return;
-    }
     nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(file.bytes);
-    } catch (const nlohmann::json::parse_error& e) {
-        problem_ = path + ": not valid JSON (" + e.what() + "); no materials loaded";
+    if (std::string err = JsonText::readFile(path, root, "materials file"); !err.empty()) {
+        problem_ = "no materials loaded: " + err;
         return;
     }
     if (!root.is_object()) {

@@ -77,7 +77,33 @@ struct Inspection {
     std::string problem;         // what is wrong with the file; empty when it is a usable record
     bool empty = false;          // an empty database: the record's table still has to be made
     bool needsRecovery = false;  // a write was cut short (a crash): only a writer can roll it back
+    bool surroundings = false;   // the folder or the disk refused, not the file's contents
 };
+
+// Whether SQLite's refusal is about the file's contents (not a database, damaged) rather than what
+// stands around it: permissions, a full disk, a folder where its journal cannot be made.
+bool aboutTheContents(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT ||
+           primary == SQLITE_SCHEMA || primary == SQLITE_ERROR;
+}
+
+// An SQLite URI that reads the file as it lies, taking no locks and making no journal files: for a
+// record whose folder cannot be written.
+std::string immutableUri(const std::string& path) {
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (c == '?' || c == '#' || c == '%') {
+            static const char* hex = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+            uri += hex[static_cast<unsigned char>(c) & 0xf];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
 
 // True when the file is an SQLite database or still empty: its own journal may be rolled back.
 bool looksLikeSqlite(const std::string& path) {
@@ -99,19 +125,30 @@ std::string describeColumns(const std::vector<Row>& columns) {
 // Looks at an existing file through a read-only connection, so that a file which is not ours (or not
 // ours any more) is never touched. `writable` is only for an SQLite file whose last write was cut
 // short: SQLite's own recovery then rolls the journal back to the last commit before anything is read.
-Inspection inspect(const std::string& path, bool writable = false) {
+Inspection inspect(const std::string& path, bool writable = false, bool immutable = false) {
     sqlite3* raw = nullptr;
-    const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX |
+                      (immutable ? SQLITE_OPEN_URI : 0);
+    int rc = sqlite3_open_v2(immutable ? immutableUri(path).c_str() : path.c_str(), &raw, flags, nullptr);
     Connection db(raw, &sqlite3_close_v2);
-    if (rc != SQLITE_OK) return {"cannot be read (" + std::string(sqlite3_errmsg(raw)) + ")"};
+    if (rc != SQLITE_OK) {
+        Inspection failed{"cannot be read (" + std::string(sqlite3_errmsg(raw)) + ")"};
+        failed.surroundings = true;
+        return failed;
+    }
 
     std::vector<Row> rows;
     std::string error;
     if (!query(raw, "PRAGMA user_version", rows, error) || rows.empty()) {
-        Inspection failed{"is not a progress record (" + error + ")"};
-        failed.needsRecovery = !writable && (sqlite3_extended_errcode(raw) & 0xff) == SQLITE_READONLY;
-        return failed;
+        const int code = sqlite3_extended_errcode(raw);
+        if (!aboutTheContents(code)) {
+            // A journal that cannot be made or a full disk says nothing about the record itself.
+            Inspection failed{"cannot be read (" + error + ")"};
+            failed.needsRecovery = !writable && (code & 0xff) == SQLITE_READONLY;
+            failed.surroundings = true;
+            return failed;
+        }
+        return {"is not a progress record (" + error + ")"};
     }
     const int version = std::atoi(rows[0][0].c_str());
     if (version > ProgressStore::kSchemaVersion) {
@@ -120,8 +157,10 @@ Inspection inspect(const std::string& path, bool writable = false) {
     }
     if (version < 0) return {"has an unknown record version " + std::to_string(version)};
 
+    // The full check: the record is small, and damage the quick check misses (an index that no longer
+    // matches its table) makes later writes vanish.
     rows.clear();
-    if (!query(raw, "PRAGMA quick_check", rows, error)) return {"is damaged (" + error + ")"};
+    if (!query(raw, "PRAGMA integrity_check", rows, error)) return {"is damaged (" + error + ")"};
     if (rows.empty() || rows[0][0] != "ok") {
         return {"is damaged (" + (rows.empty() ? std::string("no check result") : rows[0][0]) + ")"};
     }
@@ -163,11 +202,21 @@ void ProgressStore::StatementFinalizer::operator()(sqlite3_stmt* statement) cons
 ProgressStore ProgressStore::open(const std::string& path) {
     ProgressStore store;
     store.path_ = path;
-    std::string what = store.openFile();
-    if (!what.empty()) {
-        store.releaseDb();
-        store.problem_ = "progress record \"" + path + "\" " + what + kMemoryOnly;
+    const OpenFailure failure = store.openFile();
+    if (failure.what.empty()) return store;
+    store.releaseDb();
+    const std::string name = "progress record \"" + path + "\" ";
+    if (!failure.readable) {
+        store.problem_ = name + failure.what + kMemoryOnly;
+        return store;
     }
+    // The file is there but cannot be written: what it holds is still the player's progress.
+    const std::string unread = store.readWithoutWriting();
+    if (unread.empty())
+        store.problem_ =
+            name + failure.what + "; the saved progress is used, but progress will not be saved this run";
+    else
+        store.problem_ = name + failure.what + " and " + unread + kMemoryOnly;
     return store;
 }
 
@@ -196,25 +245,27 @@ ProgressStore::~ProgressStore() {
     releaseDb();
 }
 
-std::string ProgressStore::openFile() {
+ProgressStore::OpenFailure ProgressStore::openFile() {
     namespace fs = std::filesystem;
-    if (path_.empty()) return "has no file name";
+    if (path_.empty()) return {"has no file name"};
     std::error_code ec;
     const fs::path file(path_);
     const fs::path folder = file.parent_path();
     if (!folder.empty()) {
+        if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
+            return {"cannot be kept: its folder \"" + folder.string() + "\" is a file, not a folder"};
         fs::create_directories(folder, ec);
-        if (ec) return "cannot get its folder \"" + folder.string() + "\" (" + ec.message() + ")";
+        if (ec) return {"cannot get its folder \"" + folder.string() + "\" (" + ec.message() + ")"};
     }
 
     const fs::file_status status = fs::status(file, ec);
     const bool exists = fs::exists(status);
-    if (exists && !fs::is_regular_file(status)) return "is not a regular file";
+    if (exists && !fs::is_regular_file(status)) return {"is not a regular file"};
     bool setUp = !exists;
     if (exists) {
         Inspection inspection = inspect(path_);
         if (inspection.needsRecovery && looksLikeSqlite(path_)) inspection = inspect(path_, true);
-        if (!inspection.problem.empty()) return inspection.problem;
+        if (!inspection.problem.empty()) return {inspection.problem, inspection.surroundings};
         setUp = inspection.empty;
     }
 
@@ -222,42 +273,64 @@ std::string ProgressStore::openFile() {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (exists ? 0 : SQLITE_OPEN_CREATE);
     const int rc = sqlite3_open_v2(path_.c_str(), &raw, flags, nullptr);
     db_.reset(raw);
-    if (rc != SQLITE_OK) return "cannot be opened (" + std::string(sqlite3_errmsg(raw)) + ")";
+    if (rc != SQLITE_OK) return {"cannot be opened (" + std::string(sqlite3_errmsg(raw)) + ")", exists};
     // SQLite quietly opens a write-protected file read-only.
-    if (sqlite3_db_readonly(raw, "main") == 1) return "cannot be written (read-only)";
+    if (sqlite3_db_readonly(raw, "main") == 1) return {"cannot be written (the file is read-only)", exists};
     // Another copy of the game could hold the write lock for a moment; a frame can wait this long.
     sqlite3_busy_timeout(raw, 250);
 
+    // From here on a refusal is the folder's or the disk's: the inspection found a sound record.
     std::string error;
     if (!exec(raw, "PRAGMA journal_mode = WAL", error) || !exec(raw, "PRAGMA synchronous = FULL", error)) {
-        return "cannot be set up (" + error + ")";
+        return {"cannot be written (" + error + ")", exists};
     }
     if (setUp) {
         const std::string create = "BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS progress(" +
                                    std::string(kTableShape) +
                                    "); PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; COMMIT;";
-        if (!exec(raw, create, error)) return "cannot be set up (" + error + ")";
+        if (!exec(raw, create, error)) return {"cannot be set up (" + error + ")"};
     }
 
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v3(raw, "SELECT value FROM progress WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
                            &statement, nullptr) != SQLITE_OK) {
-        return "cannot be read (" + std::string(sqlite3_errmsg(raw)) + ")";
+        return {"cannot be read (" + std::string(sqlite3_errmsg(raw)) + ")", exists};
     }
     select_.reset(statement);
     if (sqlite3_prepare_v3(raw,
                            "INSERT INTO progress(key, value) VALUES(?1, ?2) "
                            "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                            -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
-        return "cannot be written (" + std::string(sqlite3_errmsg(raw)) + ")";
+        return {"cannot be written (" + std::string(sqlite3_errmsg(raw)) + ")", exists};
     }
     upsert_.reset(statement);
 
     struct stat info {};
-    if (::stat(path_.c_str(), &info) != 0) return "vanished while it was opened";
+    if (::stat(path_.c_str(), &info) != 0) return {"vanished while it was opened"};
     device_ = info.st_dev;
     inode_ = info.st_ino;
     return {};
+}
+
+std::string ProgressStore::readWithoutWriting() {
+    const Inspection inspection = inspect(path_, false, true);
+    if (!inspection.problem.empty()) return inspection.problem;
+    if (inspection.empty) return "";
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(immutableUri(path_).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    Connection db(raw, &sqlite3_close_v2);
+    if (rc != SQLITE_OK) return "cannot be read (" + std::string(sqlite3_errmsg(raw)) + ")";
+    std::vector<Row> rows;
+    std::string error;
+    if (!query(raw, "SELECT key, value FROM progress", rows, error)) return "cannot be read (" + error + ")";
+    for (const Row& row : rows)
+        memory_.insert_or_assign(row[0], toInt(std::strtoll(row[1].c_str(), nullptr, 10)));
+    return "";
+}
+
+void ProgressStore::report(const std::string& line) const {
+    if (reporter_) reporter_(line);
 }
 
 int ProgressStore::get(std::string_view key) const {
@@ -278,13 +351,26 @@ void ProgressStore::set(std::string_view key, int value) {
         releaseDb();
         problem_ =
             "progress record \"" + path_ + "\" was removed or replaced while the game ran" + kMemoryOnly;
+        report(problem_);
     }
+    const bool wasUnsaved = db_ && !memory_.empty();
     if (db_ && writeToDb(key, value)) {
         if (auto it = memory_.find(key); it != memory_.end()) memory_.erase(it);
         saveUnsaved();
+        if (wasUnsaved && memory_.empty())
+            report("progress record \"" + path_ +
+                   "\": saved again; the values kept in memory are on disk now");
         return;
     }
     memory_.insert_or_assign(std::string(key), value);
+    if (db_ && !wasUnsaved) report(problem_);
+}
+
+std::string ProgressStore::notSaved(std::string_view key) const {
+    if (path_.empty()) return "";  // a record in memory by design
+    if (!db_) return problem_.empty() ? "progress is kept in memory only" : problem_;
+    if (memory_.find(key) != memory_.end()) return problem_;
+    return "";
 }
 
 std::string ProgressStore::flush() {
@@ -329,7 +415,7 @@ bool ProgressStore::writeToDb(std::string_view key, int value) {
     if (rc != SQLITE_DONE) {
         problem_ = "progress record \"" + path_ + "\": could not save \"" + std::string(key) +
                    "\" = " + std::to_string(value) + " (" + sqlite3_errmsg(db_.get()) +
-                   "); the value is kept in memory for this run";
+                   "); values are kept in memory only until a write succeeds";
     }
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,10 +24,12 @@ namespace binrun {
 // used (folder cannot be made or written, not a database, damaged, written by a newer version of the
 // game, a "progress" table of another shape, a database of something else), open() leaves the file
 // exactly as it was and returns an in-memory store; problem() then names the file and what is wrong.
-// When a write fails while the game runs (disk full, file removed), the value is kept in memory so the
-// game goes on, and problem() says what was lost; values kept in memory are written again after the
-// next write that succeeds. problem() holds the latest problem until another one replaces it; the
-// store does not log, its owner logs problem() when it changes.
+// A record that can be read but not written (a read-only file or folder, a full disk at start-up) is
+// read and used, in memory only. When a write fails while the game runs (disk full, file removed), the
+// value is kept in memory so the game goes on, and problem() says what was lost; values kept in memory
+// are written again after the next write that succeeds. The reporter hears one line when values start
+// to live in memory only and one when they are all on disk again. problem() holds the latest problem
+// until another one replaces it.
 //
 // Keys and values always reach SQL as bound parameters.
 //
@@ -51,6 +54,10 @@ class ProgressStore final : public KeyValueStore {
     // Stores the value; committed to disk before it returns (or kept in memory, see problem()).
     void set(std::string_view key, int value) override;
     bool has(std::string_view key) const override;
+    std::string notSaved(std::string_view key) const override;
+
+    // Hears the start and the end of a stretch in which written values are kept in memory only.
+    void setReporter(std::function<void(const std::string&)> reporter) { reporter_ = std::move(reporter); }
 
     // True while values are written to a file.
     bool persistent() const { return db_ != nullptr; }
@@ -82,7 +89,13 @@ class ProgressStore final : public KeyValueStore {
 
     ProgressStore() = default;
 
-    std::string openFile();
+    struct OpenFailure {
+        std::string what;
+        bool readable = false;  // the file may still be read (it is the folder or the disk that refuses)
+    };
+    OpenFailure openFile();
+    std::string readWithoutWriting();
+    void report(const std::string& line) const;
     bool readFromDb(std::string_view key, int* value) const;
     bool writeToDb(std::string_view key, int value);
     void saveUnsaved();
@@ -102,6 +115,7 @@ class ProgressStore final : public KeyValueStore {
     // Identity of the file at open, to notice when it is removed or replaced under the game.
     dev_t device_ = 0;
     ino_t inode_ = 0;
+    std::function<void(const std::string&)> reporter_;
 };
 
 }  // namespace binrun

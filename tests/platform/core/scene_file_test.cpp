@@ -102,10 +102,18 @@ TEST(SceneFileTest, EveryFieldKindRoundTrips) {
 }
 
 struct BadCase {
-    const char* name;
-    const char* json;
-    const char* expected;  // a part of the message
+    std::string name;
+    std::string json;
+    std::string expected;  // a part of the message
 };
+
+// Children nested `depth` objects deep.
+std::string nestedObjects(int depth) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < depth; ++i) text += R"({"name": "N", "children": [)";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text + "]}";
+}
 
 TEST(SceneFileTest, BadFilesAreRefusedWithAMessageNamingThePlace) {
     const BadCase cases[] = {
@@ -128,12 +136,41 @@ TEST(SceneFileTest, BadFilesAreRefusedWithAMessageNamingThePlace) {
         {"unknown key", R"({"objects": [{"name": "A", "colour": 1}]})", "unknown key \"colour\""},
         {"no name", R"({"objects": [{"tag": "x"}]})", "needs a \"name\""},
         {"not a scene", R"([1, 2])", "\"objects\" array"},
+        // Hostile numbers and shapes: a message, never an abort, a wrap-around or a stack overflow.
+        {"number too large for a double",
+         "{\"objects\": [\n {\"name\": \"A\", \"position\": [1e999, 0, 0]}]}",
+         "test.json:2:29: number overflow parsing '1e999'"},
+        {"integer past 32 bits",
+         R"({"objects": [{"name": "A", "components": [{"type": "Depot", "bins": 4294967296}]}]})",
+         "Depot.bins: expected an integer from -2147483648 to 2147483647, got 4294967296"},
+        {"float past an int",
+         R"({"objects": [{"name": "A", "components": [{"type": "Depot", "bins": 1e30}]}]})",
+         "Depot.bins: expected an integer from"},
+        {"double past a float",
+         R"({"objects": [{"name": "A", "components": [{"type": "Depot", "speed": 1e300}]}]})",
+         "Depot.speed: expected a number of at most"},
+        {"vector past a float", R"({"objects": [{"name": "A", "scale": [1, 1e39, 1]}]})",
+         "scale: expected a 3D vector: element 1 is too large"},
+        {"enumeration past an int",
+         R"({"objects": [{"name": "A", "components": [{"type": "Depot", "fuel": 8589934593}]}]})",
+         "Depot.fuel: expected an enumeration value"},
+        {"layer that wraps to 1", R"({"objects": [{"name": "A", "layer": 4294967297}]})", "/A: layer"},
+        {"children nested too deep", nestedObjects(60), "children: nested deeper than 48 objects"},
+        {"value nested too deep",
+         R"({"objects": [{"name": "A", "components": [{"type": "Depot", "routes": )" +
+             std::string(3000, '[') + std::string(3000, ']') + "}]}]}",
+         "nested deeper than 128 levels"},
+        {"same name twice among siblings",
+         R"({"objects": [{"name": "A", "children": [{"name": "B"}, {"name": "C"}, {"name": "B"}]}]})",
+         "/A/B: a sibling has the same name"},
+        {"same name twice at the top", R"({"objects": [{"name": "A"}, {"name": "A"}]})",
+         "/A: another top-level object has the same name"},
     };
     for (const BadCase& c : cases) {
         TestWorld w{registerTypes};
         w.engine->createObject("Previous");
         const std::string err = w.loadScene(c.json);
-        EXPECT_NE(err.find(c.expected), std::string::npos) << c.name << ": " << err;
+        EXPECT_NE(err.find(c.expected), std::string::npos) << c.name << ": " << err.substr(0, 400);
         EXPECT_NE(err.find("test.json"), std::string::npos) << c.name;
         // Nothing of the refused file is left; the previous scene stays.
         EXPECT_EQ(w.engine->allObjects().size(), 1u) << c.name;

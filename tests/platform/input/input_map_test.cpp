@@ -83,7 +83,7 @@ struct InputSettingsFile : ::testing::Test {
 };
 
 TEST_F(InputSettingsFile, RemapsTheControlsItNamesAndKeepsTheOthers) {
-    write(R"({"bindings": {"Throttle": ["key:i", "pad:a"], "Horn": ["key:h"]}})");
+    write(R"({"bindings": {"Throttle": ["key:i", "pad:a"], "Reload": ["key:h", "key:left shift"]}})");
     Input in;
     EXPECT_EQ(in.map().loadFile(path.string()), "");
     in.press("w");
@@ -93,21 +93,29 @@ TEST_F(InputSettingsFile, RemapsTheControlsItNamesAndKeepsTheOthers) {
     in.press("a");
     EXPECT_TRUE(in.action("SteerLeft"));  // left as it was
     in.press("h");
-    EXPECT_TRUE(in.action("Horn"));
+    EXPECT_TRUE(in.action("Reload"));
     EXPECT_EQ(Input().map().loadFile((path.string() + ".missing")), "");  // no file: defaults, no message
 }
 
 TEST_F(InputSettingsFile, ABadFileGivesOneMessageTheDefaultsAndIsLeftAsItIs) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* mentions;
     };
-    for (const Case c : {Case{R"({"bindings": {"Throttle": ["key:i"],)", "not valid JSON"},
-                         Case{R"({"Throttle": ["key:i"]})", "expected {\"bindings\""},
-                         Case{R"({"bindings": {"Throttle": ["key:i", "pad:z"]}})",
-                              "bindings.Throttle: \"z\" is not a gamepad button"},
-                         Case{R"({"bindings": {"Brake": ["axis:leftx"]}})", "needs + or -"},
-                         Case{R"({"bindings": {"Brake": "key:s"}})", "expected a list"}}) {
+    for (const Case& c :
+         {Case{R"({"bindings": {"Throttle": ["key:i"],)", "not valid JSON"},
+          Case{R"({"Throttle": ["key:i"]})", "expected {\"bindings\""},
+          Case{R"({"bindings": {"Throttle": ["key:i", "pad:z"]}})",
+               "bindings.Throttle: \"z\" is not a gamepad button"},
+          Case{R"({"bindings": {"Brake": ["axis:leftx"]}})", "needs + or -"},
+          Case{R"({"bindings": {"Brake": "key:s"}})", "expected a list"},
+          Case{R"({"bindings": {"Brak": ["key:s"]}})", "\"Brak\" is not an action (Back, Brake"},
+          Case{R"({"bindings": {"Brake": ["key:sapce"]}})", "\"sapce\" is not a key name"},
+          Case{R"({"bindings": {"Brake": ["key:S"]}})", "\"S\" is not a key name"},
+          Case{R"({"bindings": {}, "bindigns": {}})", "unknown key \"bindigns\""},
+          Case{R"({"bindings": {"Brake": [1e999]}})", ".json:1:25: number overflow"},
+          Case{"{\"bindings\":" + std::string(5000, '[') + std::string(5000, ']') + "}",
+               "nested deeper than 128 levels"}}) {
         SCOPED_TRACE(c.text);
         write(c.text);
         Input in;

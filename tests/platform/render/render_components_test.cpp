@@ -115,7 +115,9 @@ TEST_F(RenderComponentsTest, MaterialFileProblemsAreNamedAndGoodEntriesStillLoad
          "no texture \"no_such_picture\"", true},
         {R"({"paint": {"color": "#112233"}, "typo": {"colour": "#112233"}})", "unknown key \"colour\"", true},
         {R"({"paint": {"color": "#112233"}, "x": {"alpha": 3}})", "alpha", true},
-        {R"({"paint": {"color": "#112233"},})", "not valid JSON", false},
+        {R"({"paint": {"color": "#112233"},})", "syntax error", false},
+        {R"({"paint": {"color": "#112233", "alpha": 1e999}})", "materials.json:1:41: number overflow", false},
+        {R"({"paint": {"color": [1e39, 0, 0]}})", "too large", false},
         {R"(["paint"])", "expected an object", false},
     };
     for (const Case& c : cases) {
@@ -127,7 +129,7 @@ TEST_F(RenderComponentsTest, MaterialFileProblemsAreNamedAndGoodEntriesStillLoad
         EXPECT_EQ(library.find("paint") != nullptr, c.paintLoads) << c.text;
     }
     MaterialLibrary none((dir_ / "missing").string());
-    EXPECT_NE(none.problem().find("cannot read"), std::string::npos);
+    EXPECT_NE(none.problem().find("cannot open the materials file"), std::string::npos);
 }
 
 TEST_F(RenderComponentsTest, MaterialDescriptionsGiveTexturesTranslucencyAndGlow) {

@@ -23,6 +23,7 @@
 namespace fs = std::filesystem;
 using binrun::ProgressStore;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -277,10 +278,62 @@ TEST_F(ProgressStoreTest, FolderThatCannotBeMadeFallsBackToMemory) {
     ProgressStore onFolder = ProgressStore::open(file("a folder").string());
     EXPECT_FALSE(onFolder.persistent());
     EXPECT_THAT(onFolder.problem(), HasSubstr("is not a regular file"));
+
+    // The data folder itself is a file: said so, not "Input/output error".
+    const fs::path inFile = file("blocker") / "progress.db";
+    ProgressStore onFile = ProgressStore::open(inFile.string());
+    EXPECT_FALSE(onFile.persistent());
+    EXPECT_THAT(onFile.problem(),
+                HasSubstr("its folder \"" + file("blocker").string() + "\" is a file, not a folder"));
 }
 
-TEST_F(ProgressStoreTest, ReadOnlyFileOrFolderFallsBackToMemory) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root can write anywhere";
+// Damage that SQLite's quick check lets through (an index that no longer matches its table) is found
+// by the full check: the record is left as it is and the game goes on in memory.
+TEST_F(ProgressStoreTest, DamageOnlyTheFullCheckFindsIsTreatedAsDamage) {
+    const fs::path path = file();
+    ProgressStore::open(path.string()).set("CASH", 7);
+    execSql(
+        path,
+        "CREATE INDEX by_value ON progress(value); PRAGMA writable_schema = ON;"
+        "UPDATE sqlite_master SET sql = 'CREATE INDEX by_value ON progress(key)' WHERE name = 'by_value';");
+    ASSERT_EQ(querySql(path, "PRAGMA quick_check"), "ok") << "the fixture must pass the quick check";
+    ASSERT_NE(querySql(path, "PRAGMA integrity_check"), "ok");
+    const std::string before = readBytes(path);
+    ProgressStore store = ProgressStore::open(path.string());
+    EXPECT_FALSE(store.persistent());
+    EXPECT_THAT(store.problem(), HasSubstr("is damaged"));
+    EXPECT_THAT(store.problem(), HasSubstr("kept in memory only"));
+    store.set("CASH", 9);
+    EXPECT_EQ(store.get("CASH"), 9);
+    EXPECT_THAT(store.notSaved("CASH"), HasSubstr("is damaged"));
+    EXPECT_TRUE(readBytes(path) == before) << "the file was changed";
+}
+
+// A full disk at start-up is not a damaged record: the saved progress is read and used.
+TEST_F(ProgressStoreTest, FullDiskAtStartUpStillReadsTheRecord) {
+    const std::string path = file().string();
+    {
+        ProgressStore store = ProgressStore::open(path);
+        store.set("CASH", 1234);
+    }
+    auto play = [&path]() {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit full{};
+        ::getrlimit(RLIMIT_FSIZE, &full);
+        full.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &full);
+        ProgressStore store = ProgressStore::open(path);
+        if (store.problem().find("not a progress record") != std::string::npos) {
+            std::fprintf(stderr, "problem: %s\n", store.problem().c_str());
+            std::_Exit(10);
+        }
+        std::_Exit(store.get("CASH") == 1234 ? 0 : 11);
+    };
+    EXPECT_EXIT(play(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ProgressStoreTest, ReadOnlyFileOrFolderIsReadAndUsedInMemory) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root can write anywhere (run as another user to check this)";
     const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     const auto readOnlyFolder =
         readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
@@ -296,6 +349,14 @@ TEST_F(ProgressStoreTest, ReadOnlyFileOrFolderFallsBackToMemory) {
         ProgressStore store = ProgressStore::open(file(name).string());
         EXPECT_FALSE(store.persistent());
         EXPECT_THAT(store.problem(), HasSubstr("progress record \"" + file(name).string() + "\" "));
+        EXPECT_THAT(store.problem(), Not(HasSubstr("not a progress record")));
+        if (std::string(name) != "locked folder/new.db") {
+            // The saved progress is the player's: shown, not replaced by zeros.
+            EXPECT_EQ(store.get("CASH"), 3);
+            EXPECT_THAT(store.problem(),
+                        HasSubstr("the saved progress is used, but progress will not be saved"));
+        }
+        EXPECT_THAT(store.notSaved("CASH"), HasSubstr("progress record"));
         store.set("CASH", 4);
         EXPECT_EQ(store.get("CASH"), 4);
         EXPECT_TRUE(readBytes(file(name)) == before) << "the file was changed";
@@ -322,6 +383,8 @@ TEST_F(ProgressStoreTest, FullDiskKeepsTheValueAndSavesItWhenSpaceReturns) {
     const std::string path = file().string();
     auto play = [&path]() {
         ProgressStore store = ProgressStore::open(path);
+        std::vector<std::string> heard;
+        store.setReporter([&heard](const std::string& line) { heard.push_back(line); });
         store.set("CASH", 1);
         ::signal(SIGXFSZ, SIG_IGN);
         rlimit normal{};
@@ -336,8 +399,17 @@ TEST_F(ProgressStoreTest, FullDiskKeepsTheValueAndSavesItWhenSpaceReturns) {
             std::fprintf(stderr, "problem: %s\n", store.problem().c_str());
             std::_Exit(11);
         }
+        // Not answered as done, and one line when it starts.
+        if (store.notSaved("GUNS1").empty() || heard.size() != 1 ||
+            heard[0].find("could not save \"CASH\" = 2") == std::string::npos ||
+            heard[0].find("kept in memory only until a write succeeds") == std::string::npos)
+            std::_Exit(13);
         ::setrlimit(RLIMIT_FSIZE, &normal);
         store.set("OPENLEVELS", 2);  // succeeds, and brings the values kept in memory along
+        // One line when it ends.
+        if (heard.size() != 2 || heard[1].find("saved again") == std::string::npos ||
+            !store.notSaved("GUNS1").empty())
+            std::_Exit(14);
         store.close();
         ProgressStore reopened = ProgressStore::open(path);
         const bool saved = reopened.persistent() && reopened.get("CASH") == 2 &&
