@@ -2,7 +2,9 @@
 // machine Mesa's llvmpipe, on the CPU): the gameplay scene in a run of game type 1 with the autopilot
 // driving, the chase camera, the sun's shadows and the HUD. Each frame is split into the engine's
 // frame (scripts and physics), filling the render scene, GL submission (world and UI) and present
-// (glFinish: where llvmpipe draws).
+// (glFinish: where llvmpipe draws). The cases are the quality presets' pictures: the render scale of the
+// 3D pass in percent (50 without shadows is the default "low", 75 with a 1024 map "medium", 100 with
+// a 2048 map "high"), and full size without shadows.
 //   build/release/binrun_bench --benchmark_filter=GameFrame
 
 #include <benchmark/benchmark.h>
@@ -63,6 +65,8 @@ void GameFrame(benchmark::State& state) {
     hud->OK_gameplayStart();
     RenderSystem::of(e).settings().drawDistance = 400.0f;
     RenderSystem::of(e).settings().shadows = state.range(0) != 0;
+    RenderSystem::of(e).settings().shadowMapSize = static_cast<int>(state.range(2));
+    RenderSystem::of(e).settings().renderScale = static_cast<float>(state.range(1)) / 100.0f;
     for (int i = 0; i < 300; ++i) app.frame();  // the truck under way, the camera behind it
 
     double logic = 0, scene = 0, submit = 0, ui = 0, present = 0;
@@ -94,8 +98,16 @@ void GameFrame(benchmark::State& state) {
     }
     drawer.drawer.reset();
 }
-BENCHMARK(GameFrame)->Arg(1)->Arg(0)->ArgName("shadows")->UseRealTime()->MinTime(4.0)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(GameFrame)
+    ->Args({1, 100, 2048})
+    ->Args({0, 100, 2048})
+    ->Args({1, 75, 1024})
+    ->Args({0, 75, 1024})
+    ->Args({0, 50, 1024})
+    ->ArgNames({"shadows", "scale", "map"})
+    ->UseRealTime()
+    ->MinTime(4.0)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace binrun

@@ -52,7 +52,8 @@ TEST_F(DisplaySettingsTest, ValuesAreReadAndLeftOutOnesTakeTheDefaults) {
     EXPECT_FALSE(d.vsync);
     EXPECT_FALSE(d.fullscreen);
     EXPECT_FALSE(d.shadows);
-    EXPECT_EQ(d.shadowMapSize, 2048);
+    EXPECT_EQ(d.shadowMapSize, 1024);
+    EXPECT_FLOAT_EQ(d.renderScale, 0.5f);
     EXPECT_FLOAT_EQ(d.drawDistance, 250.0f);
     EXPECT_EQ(d.screenshotKey, "p");
     EXPECT_EQ(d.fullscreenKey, "f11");
@@ -60,6 +61,39 @@ TEST_F(DisplaySettingsTest, ValuesAreReadAndLeftOutOnesTakeTheDefaults) {
     d.applyTo(r);
     EXPECT_FALSE(r.shadows);
     EXPECT_FLOAT_EQ(r.drawDistance, 250.0f);
+}
+
+// A preset picks the render scale and the shadows; values beside it override it, and only those
+// overrides are written back, so the file keeps saying what the player chose.
+TEST_F(DisplaySettingsTest, AQualityPresetPicksScaleAndShadowsAndValuesBesideItOverrideIt) {
+    struct Case {
+        const char* quality;
+        bool shadows;
+        int mapSize;
+        float scale;
+    } cases[] = {
+        {R"({})", false, 1024, 0.5f},
+        {R"({"preset": "low"})", false, 1024, 0.5f},
+        {R"({"preset": "medium"})", true, 1024, 0.75f},
+        {R"({"preset": "high"})", true, 2048, 1.0f},
+        {R"({"preset": "high", "renderScale": 0.6})", true, 2048, 0.6f},
+        {R"({"renderScale": 1, "preset": "low"})", false, 1024, 1.0f},
+    };
+    for (const Case& c : cases) {
+        write(std::string(R"({"display": {"quality": )") + c.quality + "}}");
+        GameSettings::Loaded l = GameSettings::loadOrCreate(dir.string());
+        EXPECT_EQ(l.problem, "") << c.quality;
+        const DisplaySettings& d = l.settings.display;
+        EXPECT_EQ(d.shadows, c.shadows) << c.quality;
+        EXPECT_EQ(d.shadowMapSize, c.mapSize) << c.quality;
+        EXPECT_FLOAT_EQ(d.renderScale, c.scale) << c.quality;
+        DisplaySettings again;
+        EXPECT_EQ(DisplaySettings::read(d.toJson(), again), "");
+        EXPECT_EQ(again.toJson(), d.toJson()) << "written and read back the same: " << c.quality;
+        RenderSettings r;
+        d.applyTo(r);
+        EXPECT_FLOAT_EQ(r.renderScale, c.scale);
+    }
 }
 
 TEST_F(DisplaySettingsTest, ABadDisplayValueIsNamedOnceAndTheFileStaysAsItIs) {
@@ -73,6 +107,10 @@ TEST_F(DisplaySettingsTest, ABadDisplayValueIsNamedOnceAndTheFileStaysAsItIs) {
         {R"({"display": {"quality": {"shadowMapSize": 99999}}})", "display.quality.shadowMapSize"},
         {R"({"display": {"quality": {"shadowMapSize": 1024.5}}})", "display.quality.shadowMapSize"},
         {R"({"display": {"quality": {"fog": 1}}})", "display.quality.fog"},
+        {R"({"display": {"quality": {"renderScale": 0.1}}})", "display.quality.renderScale"},
+        {R"({"display": {"quality": {"renderScale": "half"}}})", "display.quality.renderScale"},
+        {R"({"display": {"quality": {"preset": "ultra"}}})", "display.quality.preset"},
+        {R"({"display": {"quality": {"preset": 2}}})", "display.quality.preset"},
         {R"({"display": {"keys": {"screenshot": ""}}})", "display.keys.screenshot"},
         {R"({"display": {"colour": 1}})", "display.colour"},
         {R"({"display": 7})", "\"display\""},

@@ -63,7 +63,6 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 uniform vec3 uEye;
 uniform float uShadowsOn;
-uniform float uShadowTexel;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -75,13 +74,9 @@ float sunVisibility(vec3 n) {
     if (uShadowsOn < 0.5) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w;
     if (p.z >= 1.0) return 1.0;
-    // Four bilinear taps (hardware 2x2 PCF each): a soft 4x4 texel edge.
-    float t = uShadowTexel;
-    float lit = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), p.z))
-              + texture(uShadowMap, vec3(p.xy + vec2( t, -t), p.z))
-              + texture(uShadowMap, vec3(p.xy + vec2(-t,  t), p.z))
-              + texture(uShadowMap, vec3(p.xy + vec2( t,  t), p.z));
-    lit *= 0.25;
+    // One bilinear tap: the hardware compares the 2x2 texels around it and blends the results (PCF),
+    // a soft one-texel edge for a quarter of the cost of four taps.
+    float lit = texture(uShadowMap, p);
     // Fade out towards the edge of the shadow box so its border never shows.
     vec2 edge = abs(p.xy - 0.5) * 2.0;
     float fade = smoothstep(0.8, 1.0, max(edge.x, edge.y));
@@ -219,6 +214,11 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteTextures(1, &whiteTexture_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (sceneFbo_) {
+        glDeleteFramebuffers(1, &sceneFbo_);
+        glDeleteTextures(1, &sceneColor_);
+        glDeleteRenderbuffers(1, &sceneDepth_);
+    }
     if (shadowMap_) glDeleteTextures(1, &shadowMap_);
 }
 
@@ -357,6 +357,28 @@ void GlRenderer::ensureShadowMap(int size) {
     shadowMapSize_ = size;
 }
 
+void GlRenderer::ensureSceneTarget(int width, int height) {
+    if (sceneFbo_ && sceneWidth_ == width && sceneHeight_ == height) return;
+    if (!sceneFbo_) {
+        glGenFramebuffers(1, &sceneFbo_);
+        glGenTextures(1, &sceneColor_);
+        glGenRenderbuffers(1, &sceneDepth_);
+    }
+    glBindTexture(GL_TEXTURE_2D, sceneColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    sceneWidth_ = width;
+    sceneHeight_ = height;
+}
+
 void GlRenderer::bindInstances(std::uint32_t firstInstance) {
     const GLsizei stride = sizeof(InstanceData);
     const std::size_t base = static_cast<std::size_t>(firstInstance) * sizeof(InstanceData);
@@ -419,6 +441,14 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
     if (++frame_ % 300 == 0) freeUnused();
     width = std::max(width, 1);
     height = std::max(height, 1);
+    GLint target = 0;  // the caller's framebuffer: the window's, or a screenshot's
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    const float scale = std::clamp(settings.renderScale, 0.25f, 1.0f);
+    const bool scaled = scale < 0.999f;
+    const int sceneWidth = scaled ? std::max(1, static_cast<int>(std::lround(width * scale))) : width;
+    const int sceneHeight = scaled ? std::max(1, static_cast<int>(std::lround(height * scale))) : height;
+    if (scaled) ensureSceneTarget(sceneWidth, sceneHeight);
+    const GLuint sceneTarget = scaled ? sceneFbo_ : static_cast<GLuint>(target);
     const CameraView& camera = scene.camera;
     const glm::mat4 view = camera.view();
     const glm::mat4 projection = camera.projection(static_cast<float>(width) / static_cast<float>(height));
@@ -479,10 +509,10 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
                            glm::value_ptr(lightViewProjection));
         drawBatches(batches.shadowCasters, false);
         glDisable(GL_POLYGON_OFFSET_FILL);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
-    glViewport(0, 0, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget);
+    glViewport(0, 0, sceneWidth, sceneHeight);
     glClearColor(scene.fog.color.r, scene.fog.color.g, scene.fog.color.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
@@ -493,7 +523,6 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
     glUniformMatrix4fv(lit_.uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
     glUniform1f(lit_.uniform("uShadowNormalOffset"), texelWorld * 1.5f);
     glUniform1f(lit_.uniform("uShadowsOn"), shadows ? 1.0f : 0.0f);
-    glUniform1f(lit_.uniform("uShadowTexel"), shadows ? 0.75f / static_cast<float>(shadowMapSize_) : 0.0f);
     glUniform3fv(lit_.uniform("uToSun"), 1, glm::value_ptr(toSun));
     glUniform3fv(lit_.uniform("uSunColor"), 1, glm::value_ptr(scene.sun.color));
     glUniform3fv(lit_.uniform("uAmbient"), 1, glm::value_ptr(scene.ambient));
@@ -536,6 +565,16 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
     if (settings.showDebugLines) drawLines(scene.debugLines, viewProjection);
     if (settings.showGizmos) drawLines(scene.gizmoLines, viewProjection);
     glActiveTexture(GL_TEXTURE0);
+
+    if (scaled) {
+        // The bilinear stretch onto the target; its depth is cleared for whatever is drawn after.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        glViewport(0, 0, width, height);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
 }
 
 PixelImage GlRenderer::screenshot(int width, int height) {

@@ -1,8 +1,10 @@
 #pragma once
 // Draws a RenderScene with OpenGL ES 3.0: a sky that pales into the fog, one shadow map for the sun
-// (soft PCF, following the camera), lit and fogged instanced meshes, translucent surfaces, particles,
-// debug lines and gizmos. Meshes and textures are uploaded the first time they are drawn and freed once
-// their last handle is gone. Needs a current GLES 3.0 context for its whole life.
+// (read with one hardware PCF tap, following the camera), lit and fogged instanced meshes, translucent
+// surfaces, particles, debug lines and gizmos. Below a render scale of 1 the 3D pass goes to an
+// offscreen framebuffer of that fraction of the size and is stretched bilinearly onto the target, so
+// the UI drawn after it stays sharp. Meshes and textures are uploaded the first time they are drawn and
+// freed once their last handle is gone. Needs a current GLES 3.0 context for its whole life.
 
 #include <GLES3/gl3.h>
 
@@ -42,7 +44,8 @@ class GlRenderer {
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    // Draws one frame into the current framebuffer, `width` x `height` pixels.
+    // Draws one frame into the current framebuffer, `width` x `height` pixels, and leaves that
+    // framebuffer bound with a full-size viewport for the UI.
     void render(const RenderScene& scene, const RenderSettings& settings, int width, int height);
     const RenderStats& stats() const { return stats_; }
 
@@ -65,6 +68,7 @@ class GlRenderer {
     GLuint textureFor(const TextureHandle& texture);
     void freeUnused();
     void ensureShadowMap(int size);
+    void ensureSceneTarget(int width, int height);
     void bindInstances(std::uint32_t firstInstance);
     void drawBatches(const std::vector<DrawBatch>& batches, bool withMaterials);
     void drawLines(const std::vector<LineSegment>& lines, const glm::mat4& viewProjection);
@@ -75,6 +79,8 @@ class GlRenderer {
     GLuint whiteTexture_ = 0;
     GLuint shadowMap_ = 0, shadowFbo_ = 0;
     int shadowMapSize_ = 0;
+    GLuint sceneColor_ = 0, sceneDepth_ = 0, sceneFbo_ = 0;  // the scaled 3D pass's target
+    int sceneWidth_ = 0, sceneHeight_ = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, GpuTexture> textures_;
     DrawBatcher batcher_;
