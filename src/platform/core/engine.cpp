@@ -426,6 +426,7 @@ void Engine::frame(double realDeltaSeconds) {
         time_.fixedTime += GameTime::kFixedStep;
         ++time_.fixedStepCount;
         time_.inFixedStep = true;
+        input_.beginStep();
         runPendingStarts();
         pass(kFixed, Component::kFixedPass, "onFixedUpdate", [](Component& c) { c.onFixedUpdate(); });
         for (auto& s : systems_) s->fixedStep(*this);
