@@ -121,11 +121,20 @@ def loops_for(plan):
     return [small[k % len(small)] for k in range(8)]
 
 
+def waypoint_marker(first):
+    """The debug view's (F3) marker of a waypoint: a yellow cube, and a red post on a path's first
+    waypoint, where its bike starts."""
+    if first:
+        return {"type": "gizmoZ", "type_": "line", "size_y": 3.0, "color": [0.9, 0.3, 0.2, 1.0]}
+    return {"type": "gizmoZ", "size_y": 0.6, "color": [1.0, 0.85, 0.2, 1.0]}
+
+
 def bike_paths(plan):
     paths = []
     for k, (i0, i1, j0, j1) in enumerate(loops_for(plan)):
         pts = loop_waypoints(plan, i0, i1, j0, j1)
-        paths.append(obj("Path%d" % k, children=[obj("W%02d" % w, (x, ROAD_Y, z)) for w, (x, z) in enumerate(pts)]))
+        paths.append(obj("Path%d" % k, children=[
+            obj("W%02d" % w, (x, ROAD_Y, z), components=[waypoint_marker(w == 0)]) for w, (x, z) in enumerate(pts)]))
     return obj("BikePaths", children=paths)
 
 

@@ -21,6 +21,7 @@ ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 import bike_pursuit  # noqa: E402
 import city_generator as city  # noqa: E402
+import house_level  # noqa: E402
 
 # Paint of the four shop trucks (item 0..3): green, orange, blue, red.
 TRUCK_COLOURS = [[0.30, 0.62, 0.34, 1.0], [0.93, 0.55, 0.20, 1.0], [0.27, 0.49, 0.80, 1.0],
@@ -209,6 +210,17 @@ def hud():
         drive_control("SteerRight", "SteerRight", "steer_right", (0, 1), (220, -40)),
         drive_control("Brake", "Brake", "brake", (1, 1), (-220, -40)),
         drive_control("Accelerate", "Accelerate", "accelerate", (1, 1), (-40, -40)),
+        # On foot (levels 7 and 8): the thumb stick at the bottom left (shown there by the level, drawn
+        # only in the touch scheme) and the pick-up button at the bottom right (shown at pick-up spots).
+        obj("Stick", active=False, components=[
+            rect((0, 1), (300, 300), (30, -30)), {"type": "Image", "color": [1, 1, 1, 0.18]},
+            {"type": "UiHoldButton"}, {"type": "OnScreenStick"}],
+            children=[obj("Knob", components=[rect((0.5, 0.5), (120, 120)), {"type": "Image", "color": [1, 1, 1, 0.55]}])]),
+        obj("PickUp", active=False, components=[
+            rect((1, 1), (180, 180), (-40, -40)), {"type": "Image", "sprite": "button_yellow"},
+            {"type": "Button", "onClick": calls(CLICK, (HUD + "/Controls/PickUp", "OnScreenAction", "press"))},
+            {"type": "OnScreenAction", "action": "PickUp"}],
+            children=[text("Label", "PICK\nUP", (0.5, 0.5), (180, 180), font=38, bold=True)]),
     ])
     # The garbage run's texts: loads at the top left, cash at the top right beside the pause button.
     run_texts = [
@@ -259,7 +271,8 @@ def hud():
           "autoFire1": "auto_fire_on", "autoFire2": "auto_fire_off",
           "TextColl1": HUD + "/Panels/Fail/Box/Collected", "TextColl2": HUD + "/Panels/Fail/Box/Best",
           "TextFailMessage": HUD + "/Panels/Fail/Box/TextFailedMessage",
-          "RewardText": HUD + "/Panels/Pass/Box/Reward"}
+          "RewardText": HUD + "/Panels/Pass/Box/Reward",
+          "thisGameControls": {"pickUpButton": HUD + "/Controls/PickUp"}}
     # The back key (escape) closes the top-most panel the way its own button would; a finished run's
     # panel leads to the main menu; in play it pauses.
     back = {"type": "backKeyHandler", "panels": [
@@ -331,19 +344,22 @@ def gameplay_scene(seed=7, small=False):
                                       "output": "MainMixer/Music"}]),
             obj("Click", components=[{"type": "AudioSource", "clip": "click", "output": "MainMixer/SFX"}])])
     # Level 1 is the collection run, level 2 the collection and drop-off run (the stored level is the
-    # game type); levels 3-6 and 9-20 are the bike pursuit; the groups of levels 7 and 8 wait for the
-    # on-foot levels.
+    # game type); levels 3-6 and 9-20 are the bike pursuit.
     groups = [obj("Level1", children=[obj("GarbageRun", components=[garbage_run()])]),
               obj("Level2", children=[obj("GarbageRun", components=[garbage_run()])])]
+    # Levels 7 and 8 are played on foot in the house beside the city.
     for n in range(3, len(LEVEL_TABLE) + 1):
         pursuit = [bike_pursuit.bike_pursuit("/Levels/Level%d" % n)] if n in bike_pursuit.BIKE_LEVELS else []
-        groups.append(obj("Level%d" % n, children=pursuit))
+        on_foot = house_level.level_group(n) if n in (7, 8) else []
+        groups.append(obj("Level%d" % n, children=pursuit + on_foot))
     camera = obj("Main Camera", (spawn[0], 6, spawn[2] - 12), tag="MainCamera", components=[
         {"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 600},
         {"type": "AudioListener"},
         {"type": "VehicleCamera", "target": "/Truck", "distance": 13.0, "height": 2.6, "Angle": 16.0,
          "smooth": 0.3, "cameraSwitchView": ["/Truck/Views/ViewHigh", "/Truck/Views/ViewSide"],
-         "lineOfSightMask": [11]}])
+         "lineOfSightMask": [11]},
+        {"type": "FollowCamera", "enabled": False,
+         "lineOfSightMask": [house_level.LAYER_SCENERY, house_level.LAYER_DOORS]}])
     paths = bike_pursuit.bike_paths(city.Plan(2 if small else 6))
     return {"objects": [level, obj("Levels", children=groups), c, paths, truck(spawn), camera, hud(),
                         task_feedback()]}
@@ -358,6 +374,7 @@ def write_materials(path):
     for name, m in city.city_materials().items():
         materials.setdefault(name, m)
     materials.update(GAMEPLAY_MATERIALS)
+    materials.update(house_level.MATERIALS)
     materials.update(bike_pursuit.BIKE_MATERIALS)
     city.write_text(path, city.dumps(dict(sorted(materials.items()))) + "\n")
 

@@ -5,6 +5,7 @@
 
 #include "app/autopilot.h"
 #include "app/autopilot_buttons.h"
+#include "app/walk_autopilot.h"
 #include "garbage_run/checkpoints_game.h"
 #include "level_run/gameController.h"
 #include "level_run/gameUIController.h"
@@ -94,12 +95,37 @@ std::string reachRun(GameApp& app, int level) {
 
 }  // namespace
 
+namespace {
+
+// An on-foot level (7, 8) walked to its end. Frames of 1/60 s as a player's: the doors open by frames.
+nlohmann::json playOnFoot(GameApp& app, const AutopilotRunOptions& o, int run, uint64_t seed,
+                          const WalkAutopilot& walker) {
+    Engine& e = app.engine();
+    const double start = e.time().time;
+    const auto wall0 = std::chrono::steady_clock::now();
+    while (!gameController::GamePlayOver && e.time().time - start < o.maxGameSeconds) app.frame(1.0 / 60.0);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    const double game = e.time().time - start;
+    return {{"run", run + 1},
+            {"seed", seed},
+            {"level", o.level},
+            {"passed", passPanelShown()},
+            {"gameSeconds", std::round(game * 100) / 100},
+            {"wallSeconds", std::round(wall * 1000) / 1000},
+            {"speedUp", wall > 0 ? std::round(game / wall) : 0},
+            {"stuck", walker.stuckCount()},
+            {"failPanel", failPanelText()}};
+}
+
+}  // namespace
+
 nlohmann::json playAutopilotRun(GameApp& app, const AutopilotRunOptions& o, int run) {
     Engine& e = app.engine();
     const uint64_t seed = o.seed + static_cast<uint64_t>(run);
     const int cashBefore = playerPrefz::getCash();
     e.random().setSeed(seed);
     if (std::string err = reachRun(app, o.level); !err.empty()) return {{"run", run + 1}, {"error", err}};
+    if (WalkAutopilot* walker = attachWalkAutopilot(e)) return playOnFoot(app, o, run, seed, *walker);
     Autopilot* pilot = attachAutopilot(e);
     if (!pilot)
         return {{"run", run + 1}, {"error", "the gameplay scene has no truck with a VehicleController"}};
@@ -173,15 +199,16 @@ void AttractMode::afterFrame() {
         // Leave the score panel up for a few seconds, then back to the menu for the next run.
         if (overSince_ < 0) overSince_ = e.time().unscaledTime;
         if (e.time().unscaledTime - overSince_ > 4.0) {
-            if (!tapped(e, ab::kFailMainMenu)) e.scenes().loadScene(1);
+            if (!tapped(e, ab::kFailMainMenu) && !tapped(e, ab::kPassMainMenu)) e.scenes().loadScene(1);
             overSince_ = -1;
         }
         return;
     }
+    if (GameObject* player = e.findWithTag("Player"); player && player->getComponent<WalkAutopilot>()) return;
     VehicleController* truck = e.findObjectOfType<VehicleController>();
-    if (!truck || truck->getComponent<Autopilot>()) return;
+    if (truck && truck->getComponent<Autopilot>()) return;
     tapped(e, ab::kObjectiveOk);
-    attachAutopilot(e);
+    if (!attachWalkAutopilot(e)) attachAutopilot(e);
 }
 
 }  // namespace binrun

@@ -21,16 +21,16 @@ namespace binrun {
 class BikeHunter {
   public:
     struct Settings {
-        float joinMetres = 70.0f;      // this close along the path (and on it) the truck hunts on the path
-        float onPathMetres = 4.5f;     // from the path's line, to count as on it
-        float leavePathMetres = 9.0f;  // this far off the line it plans on the graph again
-        float contactGap = 4.8f;  // truck origin to bike centre along the path: pressed together
-        float ramExtra = 4.0f;         // m/s faster than the bike when closing in
-        float separateSeconds = 1.1f;  // after a contact: just over the bike's invulnerable second
-        float separateDelta = 3.0f;    // m/s slower (behind) or faster (ahead) than the bike meanwhile
-        float cornerSpeed = 6.5f;      // m/s through a turn of the path
-        float maxSpeed = 17.0f;        // m/s on the path's straights
-        float lookahead = 7.0f;        // metres, at least, of pure pursuit
+        float joinMetres = 150.0f;      // this close along the path (and on it) the truck hunts on the path
+        float onPathMetres = 4.5f;      // from the path's line, to count as on it
+        float leavePathMetres = 25.0f;  // this far off the line it plans on the graph again
+        float contactGap = 4.8f;        // truck origin to bike centre along the path: pressed together
+        float ramExtra = 6.0f;          // m/s faster than the bike when closing in
+        float separateSeconds = 1.05f;  // after a contact: just over the bike's invulnerable second
+        float separateDelta = 3.0f;     // m/s slower (behind) or faster (ahead) than the bike meanwhile
+        float cornerSpeed = 10.0f;      // m/s through a turn of the path
+        float maxSpeed = 17.0f;         // m/s on the path's straights
+        float lookahead = 7.0f;         // metres, at least, of pure pursuit
         float wheelbase = 5.0f;
         float maxSteerRadians = 0.61f;
         float truckSpeedGuess = 11.0f;  // m/s the truck averages over the graph, to time a meeting

@@ -75,12 +75,15 @@ int checkScenes(GameApp& app, std::ostream& out) {
             continue;
         }
         size_t count = 0;
+        std::vector<std::string> problems;  // what components say is wrong with their fields
         std::function<void(GameObject*)> countAll = [&](GameObject* o) {
             ++count;
+            for (const auto& c : o->components())
+                if (std::string p = c->sceneProblem(); !p.empty()) problems.push_back(o->path() + ": " + p);
             for (GameObject* c : o->children()) countAll(c);
         };
         for (GameObject* r : b.roots) countAll(r);
-        const std::vector<std::string> problems = bikePursuitProblems(b.roots);
+        for (const std::string& p : bikePursuitProblems(b.roots)) problems.push_back(p);
         for (const std::string& problem : problems) out << "FAIL " << i << " " << problem << "\n";
         if (!problems.empty()) ++bad;
         out << (problems.empty() ? "ok   " : "     ") << i << " " << list[i] << " (" << count

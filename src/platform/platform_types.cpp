@@ -1,6 +1,7 @@
 #include "platform/platform_types.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_types.h"
+#include "platform/character/character_types.h"
 #include "platform/path/road_graph.h"
 #include "platform/physics/physics_types.h"
 #include "platform/render/render_types.h"
@@ -17,4 +18,5 @@ void registerPlatformTypes(binrun::Registry& r) {
     binrun::registerAnimTypes(r);
     binrun::registerPathTypes(r);
     binrun::registerTweenTypes(r);
+    binrun::registerCharacterTypes(r);
 }

@@ -2,9 +2,10 @@
 
 #include "platform/core/engine.h"
 #include "platform/physics/layer_mask_codec.h"
+#include "platform/physics/line_of_sight.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
-#include "vehicles/smooth_follow.h"
+#include "platform/core/smooth_follow.h"
 
 using namespace binrun;
 
@@ -61,8 +62,7 @@ void VehicleCamera::SetTarget(GameObject* newTarget) {
 }
 
 float VehicleCamera::AdjustLineOfSight(glm::vec3 pivot, glm::vec3 direction) const {
-    if (auto hit = Physics::raycast(pivot, direction, distance, lineOfSightMask)) return hit->distance;
-    return distance;
+    return lineOfSightDistance(pivot, direction, distance, lineOfSightMask);
 }
 
 void VehicleCamera::onLateUpdate() {

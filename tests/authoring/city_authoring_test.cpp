@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/game_app.h"
+#include "authoring/gizmoZ.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics_system.h"
@@ -61,6 +62,31 @@ TEST(CityAuthoring, FurnitureGetsMeshCollidersAndTheCanopyBecomesTriggers) {
     const std::vector<std::string> counts = {"16", "16", "17"};
     auto at = std::search(lines.begin(), lines.end(), counts.begin(), counts.end());
     EXPECT_NE(at, lines.end()) << "children, renderers and nodes of the canopy";
+}
+
+// The debug view marks the bikes' eight paths: a cube on every waypoint, and a post on each path's
+// first waypoint, where its bike starts.
+TEST(CityAuthoring, BikePathWaypointsCarryDebugMarkers) {
+    statics_::resetForNewLaunch();
+    AppOptions o;
+    o.memoryStore = true;
+    o.logToStderr = false;
+    o.scenesDir = std::string(BINRUN_SOURCE_DIR) + "/scenes";
+    GameApp app(o);
+    playerPrefz::setCurrentLevel(1, 3);
+    ASSERT_EQ(app.loadScene(3), "");
+    GameObject* paths = app.engine().findByPath("/BikePaths");
+    ASSERT_NE(paths, nullptr);
+    ASSERT_EQ(paths->childCount(), 8u);
+    for (GameObject* path : paths->children()) {
+        ASSERT_GE(path->childCount(), 2u) << path->path();
+        for (size_t w = 0; w < path->childCount(); ++w) {
+            const gizmoZ* marker = path->child(w)->getComponent<gizmoZ>();
+            ASSERT_NE(marker, nullptr) << path->child(w)->path();
+            EXPECT_EQ(marker->type_, w == 0 ? gizmoZ::type::line : gizmoZ::type::cube)
+                << path->child(w)->path();
+        }
+    }
 }
 
 }  // namespace

@@ -157,5 +157,17 @@ TEST_F(DesktopSmokeTest, GameplayAfterFiveSecondsOfAutopilot) {
     EXPECT_GT(whitePixels(img, 540, 0, 740, 90), 200) << "the countdown at the top centre";
 }
 
+// A bike level is finished by the autopilot headless, as a player would: level 3's one biker rammed
+// down within the countdown (about 26 game seconds, a tenth of a second of wall time).
+TEST_F(DesktopSmokeTest, AutopilotPassesBikeLevelThree) {
+    const std::string cmd = "cd '" + std::string(BINRUN_SOURCE_DIR) + "' && '" + binrun_.string() +
+                            "' --headless --autopilot --level 3 --seed 1 --data-dir '" + dir_.string() +
+                            "' > '" + (dir_ / "out.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << readText(dir_ / "out.txt");
+    const std::string out = readText(dir_ / "out.txt");
+    EXPECT_NE(out.find("\"bikesDown\":1"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"passed\":true"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace binrun

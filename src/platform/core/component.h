@@ -51,6 +51,11 @@ class Component : public Object {
     virtual void onCollisionStay(const Contact&) {}
     virtual void onCollisionExit(const Contact&) {}
 
+    /// What is wrong with the fields a scene gave this component, "" when nothing. A component that
+    /// can be authored wrongly says so here, logs it once at creation and carries on; `binrun
+    /// --check-scenes` reports it for every component of every scene.
+    virtual std::string sceneProblem() const { return ""; }
+
     GameObject& gameObject() const { return *owner_; }
     ObjectRef objectRef() const;
     Engine& engine() const;

@@ -103,31 +103,32 @@ GameObject* Engine::createObject(const std::string& name, GameObject* parent) {
 
 void Engine::discardDetached(GameObject* root) {
     std::vector<GameObject*> all;
-    std::function<void(GameObject*)> collect = [&](GameObject* o) {
-        all.push_back(o);
-        for (GameObject* c : o->children_) collect(c);
-    };
-    collect(root);
+    forEachInTree(*root, [&](GameObject& o) { all.push_back(&o); });
     for (GameObject* o : all) freeObject(o);
     compactFreed();  // never called from inside a pass: scene building happens between frames
 }
 
 void Engine::enterScene(GameObject* root) {
-    std::function<void(GameObject*)> mark = [&](GameObject* o) {
-        o->inScene_ = true;
-        for (GameObject* c : o->children_) mark(c);
-    };
-    mark(root);
-    roots_.push_back(root);
-    updateActiveInHierarchy(*root, true);
-    std::function<void(GameObject*)> addAll = [&](GameObject* o) {
-        for (auto& c : o->components_) {
-            addLive(c.get());
+    attachRoots({root}, nullptr);
+}
+
+void Engine::attachRoots(const std::vector<GameObject*>& roots, GameObject* parent) {
+    // Every tree is in the scene before the lifecycle runs over any, so onAwake sees them all.
+    for (GameObject* r : roots) {
+        if (parent) {
+            r->parent_ = parent;
+            parent->children_.push_back(r);
+        } else {
+            roots_.push_back(r);
         }
-        for (GameObject* ch : o->children_) addAll(ch);
-    };
-    addAll(root);
-    if (root->activeInHierarchy_) activateTree(*root);
+        forEachInTree(*r, [&](GameObject& o) {
+            o.inScene_ = true;
+            for (auto& c : o.components_) addLive(c.get());
+        });
+        updateActiveInHierarchy(*r, parent ? parent->activeInHierarchy_ : true);
+    }
+    for (GameObject* r : roots)
+        if (r->activeInHierarchy_) activateTree(*r);
 }
 
 GameObject* Engine::instantiate(const GameObject& original, GameObject* parent) {
@@ -157,37 +158,26 @@ GameObject* Engine::instantiate(const GameObject& original, GameObject* parent) 
         return o;
     };
     GameObject* root = copy(original, nullptr);
-    if (parent) {
-        std::function<void(GameObject*)> mark = [&](GameObject* o) {
-            o->inScene_ = true;
-            for (auto& c : o->components_) addLive(c.get());
-            for (GameObject* ch : o->children_) mark(ch);
-        };
-        root->parent_ = parent;
-        parent->children_.push_back(root);
-        mark(root);
-        updateActiveInHierarchy(*root, parent->activeInHierarchy_);
-        if (root->activeInHierarchy_) activateTree(*root);
-    } else {
-        enterScene(root);
-    }
+    attachRoots({root}, parent);
     return root;
 }
 
 void Engine::markDestroyed(GameObject& object) {
-    if (object.destroyed_) return;
-    const bool wasActive = object.activeInHierarchy_;
-    object.destroyed_ = true;
-    for (auto& c : object.components_) {
-        if (c->destroyed_) continue;
-        if (wasActive && c->enabledCalled_) {
-            c->enabledCalled_ = false;
-            guarded(*c, "onDisable", [&] { c->onDisable(); });
+    forEachInTree(object, [&](GameObject& o) {
+        if (o.destroyed_) return false;  // its tree is marked already
+        const bool wasActive = o.activeInHierarchy_;
+        o.destroyed_ = true;
+        for (auto& c : o.components_) {
+            if (c->destroyed_) continue;
+            if (wasActive && c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                guarded(*c, "onDisable", [&] { c->onDisable(); });
+            }
+            c->destroyed_ = true;
+            c->stopAllSequences();
         }
-        c->destroyed_ = true;
-        c->stopAllSequences();
-    }
-    for (GameObject* ch : object.children_) markDestroyed(*ch);
+        return true;
+    });
 }
 
 void Engine::destroy(GameObject* object) {
@@ -247,15 +237,7 @@ GameObject* Engine::find(const std::string& nameOrPath) const {
 }
 
 GameObject* Engine::findByPath(const std::string& path) const {
-    if (path.empty() || path[0] != '/') return nullptr;
-    const size_t slash = path.find('/', 1);
-    const std::string first = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
-    for (GameObject* r : roots_) {
-        if (r->destroyed_ || r->name != first) continue;
-        if (slash == std::string::npos) return r;
-        if (GameObject* o = r->findChild(path.substr(slash + 1))) return o;
-    }
-    return nullptr;
+    return GameObject::findAbsolutePath(roots_, path);
 }
 
 std::vector<GameObject*> Engine::allObjects() const {
@@ -276,8 +258,10 @@ std::vector<Component*> Engine::componentsOfType(const std::string& typeName) co
 // ---- lifecycle ----------------------------------------------------------------------------
 
 void Engine::updateActiveInHierarchy(GameObject& o, bool parentActive) {
-    o.activeInHierarchy_ = parentActive && o.activeSelf_ && o.inScene_;
-    for (GameObject* c : o.children_) updateActiveInHierarchy(*c, o.activeInHierarchy_);
+    forEachInTree(o, [&](GameObject& x) {
+        const bool above = &x == &o ? parentActive : x.parent_->activeInHierarchy_;
+        x.activeInHierarchy_ = above && x.activeSelf_ && x.inScene_;
+    });
 }
 
 void Engine::componentAdded(Component& c) {
@@ -324,17 +308,19 @@ void Engine::activateTree(GameObject& o) {
 }
 
 void Engine::deactivateTree(GameObject& o) {
-    if (o.destroyed_) return;
-    for (auto& c : o.components_) {
-        if (c->destroyed_) continue;
-        if (c->enabledCalled_) {
-            c->enabledCalled_ = false;
-            guarded(*c, "onDisable", [&] { c->onDisable(); });
+    forEachInTree(o, [&](GameObject& x) {
+        if (&x != &o && x.activeInHierarchy_) return false;  // still active below: nothing to disable
+        if (x.destroyed_) return false;
+        for (auto& c : x.components_) {
+            if (c->destroyed_) continue;
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                guarded(*c, "onDisable", [&] { c->onDisable(); });
+            }
+            c->stopAllSequences();  // a sequence ends with its object's deactivation
         }
-        c->stopAllSequences();  // a sequence ends with its object's deactivation
-    }
-    for (GameObject* ch : o.children_)
-        if (!ch->activeInHierarchy_) deactivateTree(*ch);
+        return true;
+    });
 }
 
 void Engine::objectActiveChanged(GameObject& o) {
@@ -440,6 +426,7 @@ void Engine::frame(double realDeltaSeconds) {
         time_.fixedTime += GameTime::kFixedStep;
         ++time_.fixedStepCount;
         time_.inFixedStep = true;
+        input_.beginStep();
         runPendingStarts();
         pass(kFixed, Component::kFixedPass, "onFixedUpdate", [](Component& c) { c.onFixedUpdate(); });
         for (auto& s : systems_) s->fixedStep(*this);
@@ -489,11 +476,7 @@ void Engine::flushDestroyed() {
         pendingDestroyObjects_.clear();
         for (GameObject* o : objs) {
             std::vector<GameObject*> all;
-            std::function<void(GameObject*)> collect = [&](GameObject* x) {
-                all.push_back(x);
-                for (GameObject* ch : x->children_) collect(ch);
-            };
-            collect(o);
+            forEachInTree(*o, [&](GameObject& x) { all.push_back(&x); });
             for (GameObject* x : all)
                 for (auto& c : x->components_)
                     if (c->awakened_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
@@ -521,19 +504,7 @@ void Engine::replaceScene(std::vector<GameObject*> newRoots) {
     for (GameObject* r : old)
         if (!r->keepAlive) destroy(r);
     flushDestroyed();
-    // The new scene enters whole, then the lifecycle runs over it, so onAwake sees every object.
-    for (GameObject* r : newRoots) {
-        std::function<void(GameObject*)> mark = [&](GameObject* o) {
-            o->inScene_ = true;
-            for (auto& c : o->components_) addLive(c.get());
-            for (GameObject* c : o->children_) mark(c);
-        };
-        mark(r);
-        roots_.push_back(r);
-        updateActiveInHierarchy(*r, true);
-    }
-    for (GameObject* r : newRoots)
-        if (r->activeInHierarchy_) activateTree(*r);
+    attachRoots(newRoots, nullptr);
 }
 
 // ---- calls by name ------------------------------------------------------------------------

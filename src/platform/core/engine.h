@@ -196,6 +196,9 @@ class Engine {
     void runSequences();
     void endOfFrame();
     void flushDestroyed();
+    // Scene entry, instantiate and scene replacement: these detached trees join the scene under
+    // parent (none: as roots), then the lifecycle runs over them.
+    void attachRoots(const std::vector<GameObject*>& roots, GameObject* parent);
     void activateTree(GameObject& object);
     void deactivateTree(GameObject& object);
     void updateActiveInHierarchy(GameObject& object, bool parentActive);

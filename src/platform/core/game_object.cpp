@@ -168,14 +168,23 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
 }
 
 GameObject* GameObject::findChild(const std::string& relativePath) const {
+    return findPath(children_, relativePath);
+}
+
+GameObject* GameObject::findPath(const std::vector<GameObject*>& among, const std::string& relativePath) {
     const size_t slash = relativePath.find('/');
     const std::string first = relativePath.substr(0, slash);
-    for (GameObject* c : children_) {
-        if (c->destroyed_ || c->name != first) continue;
-        if (slash == std::string::npos) return c;
-        if (GameObject* found = c->findChild(relativePath.substr(slash + 1))) return found;
+    for (GameObject* o : among) {
+        if (o->destroyed_ || o->name != first) continue;
+        if (slash == std::string::npos) return o;
+        if (GameObject* found = findPath(o->children_, relativePath.substr(slash + 1))) return found;
     }
     return nullptr;
+}
+
+GameObject* GameObject::findAbsolutePath(const std::vector<GameObject*>& roots, const std::string& path) {
+    if (path.empty() || path[0] != '/') return nullptr;
+    return findPath(roots, path.substr(1));
 }
 
 std::string GameObject::path() const {

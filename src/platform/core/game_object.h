@@ -18,6 +18,7 @@
 #include <glm/vec3.hpp>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/handle.h"
@@ -88,7 +89,12 @@ class GameObject : public Object {
     GameObject* child(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
     const std::vector<GameObject*>& children() const { return children_; }
     GameObject* findChild(const std::string& relativePath) const;  // "A/B/C"
-    std::string path() const;                                      // "/Root/A/B"
+    // The one path lookup: "A/B/C" starting among these objects (roots for "/A/B/C"), first match
+    // by name at each step; destroyed objects are passed over.
+    static GameObject* findPath(const std::vector<GameObject*>& among, const std::string& relativePath);
+    // "/Root/A/B" among these roots; anything not starting with '/' finds nothing.
+    static GameObject* findAbsolutePath(const std::vector<GameObject*>& roots, const std::string& path);
+    std::string path() const;  // "/Root/A/B"
     GameObject* root();
 
     // Components.
@@ -141,6 +147,19 @@ class GameObject : public Object {
     bool inScene_ = false;            // false while a scene file is being built
     bool destroyed_ = false;
 };
+
+// The house's one walk of an object tree: visit(object) for root and every object below it, each
+// parent before its children, children in order. A visitor that returns bool prunes: false leaves
+// that object's children unvisited.
+template <class Visit>
+void forEachInTree(GameObject& root, Visit&& visit) {
+    if constexpr (std::is_same_v<std::invoke_result_t<Visit&, GameObject&>, bool>) {
+        if (!visit(root)) return;
+    } else {
+        visit(root);
+    }
+    for (GameObject* child : root.children()) forEachInTree(*child, visit);
+}
 
 template <class T>
 T* GameObject::getComponentInChildren() const {

@@ -156,14 +156,7 @@ struct Builder {
     }
 
     GameObject* resolve(const std::string& path) {
-        if (path.empty() || path[0] != '/') return nullptr;
-        const size_t slash = path.find('/', 1);
-        const std::string first = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
-        for (GameObject* r : roots) {
-            if (r->name != first) continue;
-            if (slash == std::string::npos) return r;
-            if (GameObject* o = r->findChild(path.substr(slash + 1))) return o;
-        }
+        if (GameObject* o = GameObject::findAbsolutePath(roots, path)) return o;
         return engine.findByPath(path);  // objects kept alive from earlier scenes
     }
 };

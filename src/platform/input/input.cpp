@@ -27,7 +27,24 @@ constexpr std::array<std::string_view, 15> kButtons = {"a",
 }  // namespace
 
 void Input::press(const std::string& key) {
-    if (held_.insert(key).second) pressed_.insert(key);
+    if (held_.insert(key).second) {
+        pressed_.insert(key);
+        sinceStepKeys_.insert(key);
+    }
+}
+
+void Input::pressAction(const std::string& action) {
+    actionsPressed_.insert(action);
+    sinceStepActions_.insert(action);
+}
+
+void Input::beginStep() {
+    stepKeys_.swap(sinceStepKeys_);
+    stepButtons_.swap(sinceStepButtons_);
+    stepActions_.swap(sinceStepActions_);
+    sinceStepKeys_.clear();
+    sinceStepButtons_.clear();
+    sinceStepActions_.clear();
 }
 
 void Input::release(const std::string& key) {
@@ -79,7 +96,10 @@ void Input::pointerUp(int id, glm::vec2 position) {
 }
 
 void Input::pressButton(const std::string& button) {
-    if (buttonsHeld_.insert(button).second) buttonsPressed_.insert(button);
+    if (buttonsHeld_.insert(button).second) {
+        buttonsPressed_.insert(button);
+        sinceStepButtons_.insert(button);
+    }
 }
 
 void Input::releaseButton(const std::string& button) {
@@ -144,6 +164,7 @@ void Input::endFrame() {
     released_.clear();
     buttonsPressed_.clear();
     buttonsReleased_.clear();
+    actionsPressed_.clear();
     std::erase_if(pointers_, [](const PointerPoint& p) { return !p.down; });
     for (PointerPoint& p : pointers_) p.pressed = false;
     previousAxes_ = axes_;

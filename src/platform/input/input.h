@@ -71,6 +71,25 @@ class Input {
     static bool isGamepadButton(std::string_view name);
     static bool isKeyName(std::string_view name);  ///< "w", "space", "left shift", "f5", ...
 
+    // --- on-screen buttons that stand for an action (the HUD's pick-up button)
+    /// The action went down now, as if one of its sources had been pressed and let go.
+    void pressAction(const std::string& action);
+    bool actionPressedOnScreen(std::string_view action) const {
+        return actionsPressed_.count(std::string(action)) > 0;
+    }
+
+    // --- presses by physics step, for fixed-step code (a frame may have no step, or several)
+    /// Whether a key, button or on-screen action went down since the step before this one (not held:
+    /// a tap within one frame counts). The engine calls beginStep() before each physics step.
+    bool keyPressedInStep(std::string_view key) const { return stepKeys_.count(std::string(key)) > 0; }
+    bool buttonPressedInStep(std::string_view button) const {
+        return stepButtons_.count(std::string(button)) > 0;
+    }
+    bool actionPressedOnScreenInStep(std::string_view action) const {
+        return stepActions_.count(std::string(action)) > 0;
+    }
+    void beginStep();
+
     // --- named actions
     InputMap& map() { return map_; }
     const InputMap& map() const { return map_; }
@@ -78,6 +97,8 @@ class Input {
     bool action(std::string_view name) const { return map_.held(*this, name); }
     bool actionDown(std::string_view name) const { return map_.pressed(*this, name); }
     float actionValue(std::string_view name) const { return map_.value(*this, name); }
+    /// The action went down since the last physics step (see keyPressedInStep).
+    bool actionPressedInStep(std::string_view name) const { return map_.pressedInStep(*this, name); }
 
     // Called by the engine after each frame.
     void endFrame();
@@ -88,6 +109,10 @@ class Input {
     std::set<std::string> buttonsHeld_, buttonsPressed_, buttonsReleased_;
     std::map<std::string, float, std::less<>> axes_;
     std::map<std::string, float, std::less<>> previousAxes_;  // at the end of the last frame
+    std::set<std::string> actionsPressed_;                    // on screen, this frame
+    // Went down since the last step began (gathering), and between the last two steps (this step's).
+    std::set<std::string> sinceStepKeys_, sinceStepButtons_, sinceStepActions_;
+    std::set<std::string> stepKeys_, stepButtons_, stepActions_;
     InputMap map_;
 
     friend class InputMap;

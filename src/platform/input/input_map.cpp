@@ -44,7 +44,7 @@ std::map<std::string, std::vector<std::string>, std::less<>> InputMap::defaults(
         {"SteerLeft", {"key:left", "key:a", "axis:leftx-", "pad:dpleft"}},
         {"SteerRight", {"key:right", "key:d", "axis:leftx+", "pad:dpright"}},
         {"Handbrake", {"key:space", "pad:b"}},
-        {"PickUp", {"key:e", "pad:x"}},
+        {"PickUp", {"key:k", "pad:x"}},
         {"Back", {"key:escape", "pad:back"}},
         {"CameraSwitch", {"key:c", "pad:y"}},
         {"Reload", {"key:r"}},
@@ -184,7 +184,19 @@ bool InputMap::held(const Input& input, std::string_view action) const {
     return value(input, action) >= kAxisPress;
 }
 
+bool InputMap::pressedInStep(const Input& input, std::string_view action) const {
+    if (input.actionPressedOnScreenInStep(action)) return true;
+    const std::vector<Source>* sources = binding(action);
+    if (!sources) return false;
+    for (const Source& s : *sources) {
+        if (s.kind == Source::Kind::Key && input.keyPressedInStep(s.name)) return true;
+        if (s.kind == Source::Kind::Button && input.buttonPressedInStep(s.name)) return true;
+    }
+    return false;
+}
+
 bool InputMap::pressed(const Input& input, std::string_view action) const {
+    if (input.actionPressedOnScreen(action)) return true;
     const std::vector<Source>* sources = binding(action);
     if (!sources || !held(input, action)) return false;
     // Down this frame: some source went down now, and no other source was already holding it.

@@ -56,7 +56,9 @@ class InputMap {
 
     bool held(const Input& input, std::string_view action) const;
     bool pressed(const Input& input, std::string_view action) const;  ///< went down this frame
-    float value(const Input& input, std::string_view action) const;   ///< 0..1, the largest source
+    /// Went down since the last physics step: a key or button source, or the action's on-screen button.
+    bool pressedInStep(const Input& input, std::string_view action) const;
+    float value(const Input& input, std::string_view action) const;  ///< 0..1, the largest source
 
   private:
     std::map<std::string, std::vector<Source>, std::less<>> bindings_;

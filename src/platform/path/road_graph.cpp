@@ -1,5 +1,6 @@
 #include "platform/path/road_graph.h"
 
+#include "platform/path/walk_graph.h"
 #include "platform/path/path_follower.h"
 
 #include <algorithm>
@@ -163,6 +164,7 @@ std::vector<RoadLeg> RoadGraph::findRoute(RoadLeg start, RoadLeg goal, float tur
 
 void registerPathTypes(Registry& r) {
     r.add<RoadGraph>("RoadGraph");
+    r.add<WalkGraph>("WalkGraph");
     r.add<PathFollower>("PathFollower");
 }
 

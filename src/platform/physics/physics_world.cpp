@@ -672,6 +672,61 @@ struct SweepQuery : btCollisionWorld::ClosestConvexResultCallback {
     }
 };
 
+// A swept capsule's callback: leaves out one body, and the surfaces the move does not run into.
+struct CapsuleSweepQuery : SweepQuery {
+    const btCollisionObject* ignore = nullptr;
+    btVector3 direction;
+    CapsuleSweepQuery(const btVector3& from, const btVector3& to)
+        : SweepQuery(from, to), direction((to - from).normalized()) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return proxy->m_clientObject != ignore && SweepQuery::needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const btVector3 normal =
+            normalInWorldSpace ? r.m_hitNormalLocal
+                               : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // Sliding along a wall or lifting off a floor it rests on must not stop the capsule.
+        if (normal.dot(direction) > -1e-3f) return m_closestHitFraction;
+        return SweepQuery::addSingleResult(r, normalInWorldSpace);
+    }
+};
+
+// Collects the deepest point per body of a capsule's contact test.
+struct CapsuleContactQuery : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* self = nullptr;
+    const btCollisionObject* ignore = nullptr;
+    std::uint32_t mask = 0;
+    bool hitTriggers = false;
+    struct Found {
+        const btCollisionObject* object;
+        int child;
+        btVector3 point, normal;
+        float distance;
+    };
+    std::vector<Found> found;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return proxy->m_clientObject != ignore && proxy->m_clientObject != self &&
+               queryWants(proxy, mask, hitTriggers);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int indexA,
+                             const btCollisionObjectWrapper* b, int, int indexB) override {
+        // The normal on B points towards A: turn it to point at the capsule.
+        const bool capsuleIsA = a->getCollisionObject() == self;
+        const btCollisionObject* other = capsuleIsA ? b->getCollisionObject() : a->getCollisionObject();
+        const btVector3 normal = capsuleIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        const btVector3 point = capsuleIsA ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA();
+        const float distance = cp.getDistance();
+        const int child = capsuleIsA ? indexB : indexA;
+        for (Found& f : found) {
+            if (f.object != other) continue;
+            if (distance < f.distance) f = Found{other, child, point, normal, distance};
+            return 0;
+        }
+        found.push_back(Found{other, child, point, normal, distance});
+        return 0;
+    }
+};
+
 // A unit direction, or none when the direction or the distance cannot make a query.
 std::optional<glm::vec3> queryDirection(glm::vec3 direction, float distance) {
     const float len = glm::length(direction);
@@ -1025,6 +1080,53 @@ std::optional<QueryHit> PhysicsWorld::sphereCast(glm::vec3 origin, float radius,
     if (!query.hasHit()) return std::nullopt;
     return impl_->hitOf(query.m_hitCollisionObject, query.child, query.m_hitPointWorld,
                         query.m_hitNormalWorld, query.m_closestHitFraction * distance);
+}
+
+namespace {
+
+btCapsuleShape capsuleShape(const UprightCapsule& c) {
+    return btCapsuleShape(c.radius, std::max(0.0f, c.height - 2.0f * c.radius));
+}
+
+}  // namespace
+
+std::optional<QueryHit> PhysicsWorld::capsuleCast(const UprightCapsule& capsule, glm::vec3 direction,
+                                                  float distance, LayerMask mask, BodyId ignore) const {
+    const std::optional<glm::vec3> dir = queryDirection(direction, distance);
+    if (!dir || mask.empty() || !(capsule.radius > 0.0f)) return std::nullopt;
+    const btVector3 from = toBullet(capsule.center);
+    const btVector3 to = toBullet(capsule.center + *dir * distance);
+    btCapsuleShape shape = capsuleShape(capsule);
+    CapsuleSweepQuery query(from, to);
+    query.mask = mask.bits;
+    query.hitTriggers = impl_->queriesHitTriggers;
+    if (const BodyRecord* body = impl_->find(ignore)) query.ignore = body->object.get();
+    const btQuaternion none(0.0f, 0.0f, 0.0f, 1.0f);
+    impl_->world.convexSweepTest(&shape, btTransform(none, from), btTransform(none, to), query);
+    if (!query.hasHit()) return std::nullopt;
+    return impl_->hitOf(query.m_hitCollisionObject, query.child, query.m_hitPointWorld, query.m_hitNormalWorld,
+                        query.m_closestHitFraction * distance);
+}
+
+std::vector<QueryHit> PhysicsWorld::capsuleContacts(const UprightCapsule& capsule, float margin,
+                                                    LayerMask mask, BodyId ignore) const {
+    std::vector<QueryHit> out;
+    if (mask.empty() || !(capsule.radius > 0.0f)) return out;
+    btCapsuleShape shape = capsuleShape(capsule);
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(btTransform(btQuaternion(0.0f, 0.0f, 0.0f, 1.0f), toBullet(capsule.center)));
+    CapsuleContactQuery query;
+    query.self = &probe;
+    query.mask = mask.bits;
+    query.hitTriggers = impl_->queriesHitTriggers;
+    query.m_closestDistanceThreshold = std::max(0.0f, margin);
+    if (const BodyRecord* body = impl_->find(ignore)) query.ignore = body->object.get();
+    impl_->world.contactTest(&probe, query);
+    for (const CapsuleContactQuery::Found& f : query.found)
+        if (f.distance <= margin)
+            if (auto hit = impl_->hitOf(f.object, f.child, f.point, f.normal, f.distance)) out.push_back(*hit);
+    return out;
 }
 
 namespace {

@@ -74,6 +74,13 @@ struct HingeLimits {
     float upper = 0.0f;
 };
 
+/// A capsule standing upright along world Y, `height` tip to tip, around `center` (the character's body).
+struct UprightCapsule {
+    glm::vec3 center{0.0f};
+    float radius = 0.3f;
+    float height = 1.8f;
+};
+
 struct PhysicsSettings {
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
     bool queriesHitTriggers = false;  ///< whether ray and sphere casts see trigger colliders
@@ -180,6 +187,18 @@ class PhysicsWorld {
     /// over `distance`. A collider the sphere already overlaps at its start is hit at distance 0.
     std::optional<QueryHit> sphereCast(glm::vec3 origin, float radius, glm::vec3 direction, float distance,
                                        LayerMask mask) const;
+
+    /// The first collider on `mask` that the capsule meets when moved along `direction` over
+    /// `distance`, leaving out the body `ignore`. Only surfaces the move runs into count: one the capsule
+    /// touches or overlaps at its start and moves along or away from is passed through, so a body resting
+    /// on a floor or against a wall can slide. `distance` of the hit is how far the centre got.
+    std::optional<QueryHit> capsuleCast(const UprightCapsule& capsule, glm::vec3 direction, float distance,
+                                        LayerMask mask, BodyId ignore = {}) const;
+    /// Every collider on `mask` within `margin` of the capsule as it stands, but `ignore`: per body the
+    /// deepest point, `distance` its separation (negative: how deep they overlap), `normal` pointing out
+    /// of the collider towards the capsule and `point` on the collider's surface.
+    std::vector<QueryHit> capsuleContacts(const UprightCapsule& capsule, float margin, LayerMask mask,
+                                          BodyId ignore = {}) const;
 
     // --- joints
 

@@ -335,6 +335,12 @@ UiSystem::Handler UiSystem::handlerAt(float x, float y) {
     return {};
 }
 
+std::optional<glm::vec2> UiSystem::pointerHolding(const UiHoldButton& hold) const {
+    for (const auto& [id, p] : pointers_)
+        if (p.hold.get() == &hold) return glm::vec2(p.x, p.y);
+    return std::nullopt;
+}
+
 GameObject* UiSystem::hitTest(float x, float y) {
     refresh();
     Handler h = handlerAt(x, y);

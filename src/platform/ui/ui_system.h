@@ -19,9 +19,14 @@
 // A button deactivated or made non-interactable while pressed is let go without a click.
 
 #include <map>
+#include <optional>
+
+#include <glm/vec2.hpp>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include <glm/vec2.hpp>
 
 #include "platform/core/engine_system.h"
 #include "platform/core/handle.h"
@@ -83,6 +88,9 @@ class UiSystem : public EngineSystem {
     // refused). Flow tests and the autopilot reach every button this way, so a covered or
     // off-screen button fails them.
     std::string tap(const GameObject& object);
+
+    // Where a pointer holding `hold` is now, in screen pixels, or none.
+    std::optional<glm::vec2> pointerHolding(const UiHoldButton& hold) const;
 
     // Pointer events, in screen pixels. pointerUp returns the Button it clicked, if any.
     void pointerDown(float x, float y, int id = 0);

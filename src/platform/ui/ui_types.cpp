@@ -4,6 +4,8 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "platform/ui/on_screen_action.h"
+#include "platform/ui/on_screen_stick.h"
 #include "platform/ui/ui_hold_button.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_world_anchor.h"
@@ -17,6 +19,8 @@ void registerUiTypes(Registry& r) {
     r.add<Canvas>("Canvas");
     r.add<UiRect>("UiRect");
     r.add<UiHoldButton>("UiHoldButton");
+    r.add<OnScreenStick>("OnScreenStick");
+    r.add<OnScreenAction>("OnScreenAction");
     r.add<UiWorldAnchor>("UiWorldAnchor");
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/input/input.h"
+#include "support/test_world.h"
 
 namespace binrun {
 namespace {
@@ -127,6 +128,55 @@ TEST_F(InputSettingsFile, ABadFileGivesOneMessageTheDefaultsAndIsLeftAsItIs) {
         EXPECT_TRUE(in.action("Throttle"));
         EXPECT_EQ(read(), c.text);
     }
+}
+
+// Fixed-step code asks whether pick-up went down "in this step": every press is seen by exactly one
+// step, whether its frame had no step (60 frames a second, 50 steps) or several.
+class CountPickUps : public Component {
+  public:
+    int presses = 0;
+    void onFixedUpdate() override { presses += engine().input().actionPressedInStep("PickUp") ? 1 : 0; }
+    static void reflect(Reflect<CountPickUps>&) {}
+};
+
+TEST(InputMap, PickUpPressedInAStepIsSeenByExactlyOneStepFromKeysPadAndTheOnScreenButton) {
+    test::TestWorld w([](Registry& r) { r.add<CountPickUps>("CountPickUps"); });
+    ASSERT_EQ(w.loadScene(R"({"objects": [{"name": "P", "components": [{"type": "CountPickUps"}]}]})"), "");
+    auto& counter = *w.engine->findByPath("/P")->getComponent<CountPickUps>();
+    Input& in = w.engine->input();
+    int expected = 0;
+    for (int frame = 0; frame < 30; ++frame) {  // a press in each of 30 frames in a row, some without a step
+        switch (frame % 3) {
+            case 0:
+                in.press("k");
+                break;
+            case 1:
+                in.pressButton("x");
+                break;
+            case 2:
+                in.pressAction("PickUp");
+                break;
+        }
+        ++expected;
+        w.frames(1);
+        in.release("k");
+        in.releaseButton("x");
+        w.frames(2);
+    }
+    EXPECT_EQ(counter.presses, expected);
+
+    in.press("k");  // held: one press, not one a step
+    w.frames(30);
+    EXPECT_EQ(counter.presses, expected + 1);
+    in.release("k");
+
+    // Remapped in input.json: the new key picks up, the old one no longer does.
+    ASSERT_EQ(in.map().loadText(R"({"bindings": {"PickUp": ["key:j"]}})", "input.json"), "");
+    in.press("k");
+    w.frames(3);
+    in.press("j");
+    w.frames(3);
+    EXPECT_EQ(counter.presses, expected + 2);
 }
 
 }  // namespace

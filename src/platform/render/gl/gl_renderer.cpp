@@ -63,7 +63,6 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 uniform vec3 uEye;
 uniform float uShadowsOn;
-uniform float uShadowTexel;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -75,13 +74,9 @@ float sunVisibility(vec3 n) {
     if (uShadowsOn < 0.5) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w;
     if (p.z >= 1.0) return 1.0;
-    // Four bilinear taps (hardware 2x2 PCF each): a soft 4x4 texel edge.
-    float t = uShadowTexel;
-    float lit = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), p.z))
-              + texture(uShadowMap, vec3(p.xy + vec2( t, -t), p.z))
-              + texture(uShadowMap, vec3(p.xy + vec2(-t,  t), p.z))
-              + texture(uShadowMap, vec3(p.xy + vec2( t,  t), p.z));
-    lit *= 0.25;
+    // One bilinear tap: the hardware compares the 2x2 texels around it and blends the results (PCF),
+    // a soft one-texel edge for a quarter of the cost of four taps.
+    float lit = texture(uShadowMap, p);
     // Fade out towards the edge of the shadow box so its border never shows.
     vec2 edge = abs(p.xy - 0.5) * 2.0;
     float fade = smoothstep(0.8, 1.0, max(edge.x, edge.y));
@@ -528,7 +523,6 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
     glUniformMatrix4fv(lit_.uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
     glUniform1f(lit_.uniform("uShadowNormalOffset"), texelWorld * 1.5f);
     glUniform1f(lit_.uniform("uShadowsOn"), shadows ? 1.0f : 0.0f);
-    glUniform1f(lit_.uniform("uShadowTexel"), shadows ? 0.75f / static_cast<float>(shadowMapSize_) : 0.0f);
     glUniform3fv(lit_.uniform("uToSun"), 1, glm::value_ptr(toSun));
     glUniform3fv(lit_.uniform("uSunColor"), 1, glm::value_ptr(scene.sun.color));
     glUniform3fv(lit_.uniform("uAmbient"), 1, glm::value_ptr(scene.ambient));

@@ -1,10 +1,10 @@
 #pragma once
 // Draws a RenderScene with OpenGL ES 3.0: a sky that pales into the fog, one shadow map for the sun
-// (soft PCF, following the camera), lit and fogged instanced meshes, translucent surfaces, particles,
-// debug lines and gizmos. Below a render scale of 1 the 3D pass goes to an offscreen framebuffer of
-// that fraction of the size and is stretched bilinearly onto the target, so the UI drawn after it stays
-// sharp. Meshes and textures are uploaded the first time they are drawn and freed once
-// their last handle is gone. Needs a current GLES 3.0 context for its whole life.
+// (read with one hardware PCF tap, following the camera), lit and fogged instanced meshes, translucent
+// surfaces, particles, debug lines and gizmos. Below a render scale of 1 the 3D pass goes to an
+// offscreen framebuffer of that fraction of the size and is stretched bilinearly onto the target, so
+// the UI drawn after it stays sharp. Meshes and textures are uploaded the first time they are drawn and
+// freed once their last handle is gone. Needs a current GLES 3.0 context for its whole life.
 
 #include <GLES3/gl3.h>
 

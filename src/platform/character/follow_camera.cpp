@@ -1,0 +1,64 @@
+#include "platform/character/follow_camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "platform/core/engine.h"
+#include "platform/core/smooth_follow.h"
+#include "platform/physics/layer_mask_codec.h"
+#include "platform/physics/line_of_sight.h"
+
+namespace binrun {
+
+void FollowCamera::onStart() {
+    if (target) snap();
+}
+
+void FollowCamera::snap() {
+    yawVelocity_ = 0.0f;
+    lastTarget_ = target->position();
+    place(target->eulerAngles().y);
+}
+
+void FollowCamera::place(float yaw) {
+    GameObject& camera = gameObject();
+    camera.setEulerAngles({Angle, yaw, 0.0f});
+    const glm::vec3 back = -camera.forward();
+    const glm::vec3 pivot = target->position() + glm::vec3(0.0f, height, 0.0f);
+    const float clear = lineOfSightDistance(pivot, back, distance + margin, lineOfSightMask) - margin;
+    camera.setPosition(pivot + back * std::max(clear, 0.1f));
+}
+
+void FollowCamera::onLateUpdate() {
+    if (!target) return;
+    const float dt = engine().time().deltaTime;
+    const glm::vec3 now = target->position();
+    glm::vec3 moved = now - lastTarget_;
+    moved.y = 0.0f;
+    lastTarget_ = now;
+    if (glm::length(moved) > 5.0f) return snap();  // a jump through a portal
+    const float yaw = gameObject().eulerAngles().y;
+    const float heading = target->eulerAngles().y;
+    float next = yaw;
+    const bool walking = dt > 0.0f && glm::length(moved) > 0.3f * dt;
+    if (walking && std::abs(deltaAngle(yaw, heading)) < 100.0f)
+        next = smoothDampAngle(yaw, heading, yawVelocity_, smooth, dt);
+    else
+        yawVelocity_ = 0.0f;
+    place(next);
+}
+
+void FollowCamera::reflect(Reflect<FollowCamera>& r) {
+    r.field("target", &FollowCamera::target);
+    r.field("distance", &FollowCamera::distance);
+    r.field("height", &FollowCamera::height);
+    r.field("Angle", &FollowCamera::Angle);
+    r.field("smooth", &FollowCamera::smooth);
+    r.field("margin", &FollowCamera::margin);
+    r.field("lineOfSightMask", &FollowCamera::lineOfSightMask);
+    r.op("snap", &FollowCamera::snap);
+}
+
+}  // namespace binrun
