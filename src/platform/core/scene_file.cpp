@@ -182,7 +182,7 @@ SceneBuild SceneFile::build(Engine& engine, const nlohmann::json& doc, const std
         for (const auto& o : doc["objects"]) {
             if (o.is_object() && o.contains("name") && o["name"].is_string() &&
                 !rootNames.insert(o["name"].get<std::string>()).second)
-                b.fail("/" + o["name"].get<std::string>(),
+                b.fail(std::string("/").append(o["name"].get<std::string>()),
                        "another top-level object has the same name; paths to either would be ambiguous");
             GameObject* built = nullptr;
             b.object(o, nullptr, "", built);
