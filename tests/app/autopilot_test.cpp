@@ -34,10 +34,7 @@ TEST(AutopilotTest, ShortRunCollectsALoadThroughRealPhysicsAndEndsOnTheFailPanel
 }
 
 TEST(AutopilotTest, CommandRefusesWhatItDoesNotKnowAndWantsATruck) {
-    AppOptions o;
-    o.memoryStore = true;
-    o.logToStderr = false;
-    o.scenesDir = std::string(BINRUN_SOURCE_DIR) + "/scenes";
+    AppOptions o = binrun::test::repositorySceneOptions();
     GameApp app(o);
     Console console(app);
     EXPECT_EQ(console.run("autopilot fly")["error"], "usage: autopilot [on|off], got fly");

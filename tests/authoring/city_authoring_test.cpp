@@ -14,6 +14,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "progress/playerPrefz.h"
 #include "progress/statics_.h"
+#include "support/game_console.h"
 
 using namespace binrun;
 
@@ -21,10 +22,7 @@ namespace {
 
 TEST(CityAuthoring, FurnitureGetsMeshCollidersAndTheCanopyBecomesTriggers) {
     statics_::resetForNewLaunch();
-    AppOptions o;
-    o.memoryStore = true;
-    o.logToStderr = false;
-    o.scenesDir = std::string(BINRUN_SOURCE_DIR) + "/scenes";
+    AppOptions o = binrun::test::repositorySceneOptions();
     GameApp app(o);
     Engine& e = app.engine();
     playerPrefz::setCurrentLevel(1, 1);
@@ -68,10 +66,7 @@ TEST(CityAuthoring, FurnitureGetsMeshCollidersAndTheCanopyBecomesTriggers) {
 // first waypoint, where its bike starts.
 TEST(CityAuthoring, BikePathWaypointsCarryDebugMarkers) {
     statics_::resetForNewLaunch();
-    AppOptions o;
-    o.memoryStore = true;
-    o.logToStderr = false;
-    o.scenesDir = std::string(BINRUN_SOURCE_DIR) + "/scenes";
+    AppOptions o = binrun::test::repositorySceneOptions();
     GameApp app(o);
     playerPrefz::setCurrentLevel(1, 3);
     ASSERT_EQ(app.loadScene(3), "");

@@ -20,16 +20,14 @@
 #include "platform/ui/text.h"
 #include "progress/playerPrefz.h"
 #include "progress/statics_.h"
+#include "support/game_console.h"
 
 using namespace binrun;
 
 namespace {
 
 AppOptions gameOptions() {
-    AppOptions o;
-    o.memoryStore = true;
-    o.logToStderr = false;
-    o.scenesDir = std::string(BINRUN_SOURCE_DIR) + "/scenes";
+    AppOptions o = binrun::test::repositorySceneOptions();
     return o;
 }
 

@@ -15,16 +15,21 @@
 
 namespace binrun::test {
 
-inline AppOptions freshLaunchOnRepositoryScenes() {
-    statics_::resetForNewLaunch();
-    adsController::resetForNewLaunch();
-    checkpoints_game::resetStatics();
-    timeController::resetStatics();
+// The game on the repository's scenes with a memory-only progress record and a quiet log.
+inline AppOptions repositorySceneOptions() {
     AppOptions o;
     o.memoryStore = true;
     o.logToStderr = false;
     o.scenesDir = std::string(BINRUN_SOURCE_DIR) + "/scenes";
     return o;
+}
+
+inline AppOptions freshLaunchOnRepositoryScenes() {
+    statics_::resetForNewLaunch();
+    adsController::resetForNewLaunch();
+    checkpoints_game::resetStatics();
+    timeController::resetStatics();
+    return repositorySceneOptions();
 }
 
 struct GameConsole {

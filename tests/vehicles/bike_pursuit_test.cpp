@@ -22,6 +22,7 @@
 #include "platform/vehicle/vehicle_controller.h"
 #include "progress/playerPrefz.h"
 #include "progress/statics_.h"
+#include "support/game_console.h"
 #include "vehicles/controllerBikes.h"
 #include "vehicles/healthScript.h"
 #include "vehicles/levelDesignBikes.h"
@@ -31,10 +32,7 @@ using namespace binrun;
 namespace {
 
 AppOptions gameOptions() {
-    AppOptions o;
-    o.memoryStore = true;
-    o.logToStderr = false;
-    o.scenesDir = std::string(BINRUN_SOURCE_DIR) + "/scenes";
+    AppOptions o = binrun::test::repositorySceneOptions();
     return o;
 }
 
