@@ -15,11 +15,7 @@ namespace {
 TEST(Lifecycle, ARunInPlayPausesFallsSilentAndResumesOnlyOnTheTap) {
     test::GameConsole game;
     auto run = [&](const std::string& line) { return game.run(line); };
-    run("prefs CURRENTLEVEL1 1");
-    run("load 3");
-    run("frames 3");
-    run("tap /Canvas/ObjectivePanel/Box/OK");
-    run("seconds 1");
+    game.startLevelOneRun();
     const double clock = run("static timeController.time").get<double>();
     ASSERT_FALSE(run("audio")["playing"].empty()) << "the run's music and engine";
 

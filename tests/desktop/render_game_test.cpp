@@ -12,17 +12,14 @@
 #include "app/game_app.h"
 #include "platform/core/scene_file.h"
 #include "platform/render/png_file.h"
+#include "support/test_paths.h"
 
 namespace binrun {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path besideTestProgram(const std::string& name) {
-    std::error_code ec;
-    const auto exe = fs::read_symlink("/proc/self/exe", ec);
-    return (ec ? fs::temp_directory_path() : exe.parent_path()) / name;
-}
+using test::besideTestProgram;
 
 std::size_t distinctColours(const PixelImage& img) {
     std::set<std::uint32_t> colours;

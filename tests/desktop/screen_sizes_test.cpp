@@ -8,17 +8,14 @@
 
 #include "platform/render/png_file.h"
 #include "support/game_console.h"
+#include "support/test_paths.h"
 
 namespace binrun {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path besideTestProgram(const std::string& name) {
-    std::error_code ec;
-    const auto exe = fs::read_symlink("/proc/self/exe", ec);
-    return (ec ? fs::temp_directory_path() : exe.parent_path()) / name;
-}
+using test::besideTestProgram;
 
 // How far two pixels' colours lie apart, summed over the channels.
 int difference(const Rgba8& a, const Rgba8& b) {
@@ -28,11 +25,7 @@ int difference(const Rgba8& a, const Rgba8& b) {
 TEST(ScreenSizes, HudAndFailPanelFitEveryScreenShape) {
     test::GameConsole game;
     auto run = [&](const std::string& line) { return game.run(line); };
-    run("prefs CURRENTLEVEL1 1");
-    run("load 3");
-    run("frames 3");
-    run("tap /Canvas/ObjectivePanel/Box/OK");
-    run("seconds 1");
+    game.startLevelOneRun();
     struct Size {
         int w, h;
     };

@@ -42,6 +42,15 @@ struct GameConsole {
         EXPECT_FALSE(answer.contains("error")) << line << ": " << answer.dump();
         return answer.value("value", nlohmann::json());
     }
+
+    // Level 1 from the gameplay scene, its objective confirmed by a tap, a second into the run.
+    void startLevelOneRun() {
+        run("prefs CURRENTLEVEL1 1");
+        run("load 3");
+        run("frames 3");
+        run("tap /Canvas/ObjectivePanel/Box/OK");
+        run("seconds 1");
+    }
 };
 
 }  // namespace binrun::test

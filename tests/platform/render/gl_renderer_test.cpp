@@ -11,6 +11,7 @@
 #include "platform/backend/desktop/window.h"
 #include "platform/render/png_file.h"
 #include "platform/render/preview_city.h"
+#include "support/test_paths.h"
 
 namespace binrun {
 namespace {
@@ -18,11 +19,7 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 
-std::filesystem::path besideTestProgram(const std::string& name) {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (ec ? std::filesystem::temp_directory_path() : exe.parent_path()) / name;
-}
+using binrun::test::besideTestProgram;
 
 class GlRendererTest : public ::testing::Test {
   protected:
