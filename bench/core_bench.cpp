@@ -38,7 +38,8 @@ struct World {
 void BM_FrameOverhead(benchmark::State& state) {
     World w;
     const int n = static_cast<int>(state.range(0));
-    for (int i = 0; i < n; ++i) w.engine->createObject(std::string("o").append(std::to_string(i)))->addComponent<Spinner>();
+    for (int i = 0; i < n; ++i)
+        w.engine->createObject(std::string("o").append(std::to_string(i)))->addComponent<Spinner>();
     w.engine->frame(1.0 / 60);
     for (auto _ : state) w.engine->frame(1.0 / 60);
     state.SetItemsProcessed(state.iterations() * n);  // components updated per second

@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     std::string line;
     for (int n = 0; n < 8 && std::getline(in, line); ++n)
-        if (allowed(line)) (void)console->run(line).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        if (allowed(line))
+            (void)console->run(line).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return 0;
 }

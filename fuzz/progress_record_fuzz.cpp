@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     const std::filesystem::path file = dir / "progress.db";
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::remove((file.string() + suffix).c_str());
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     {
         ProgressStore store = ProgressStore::open(file.string());
         const int cash = store.get("CASH");

@@ -35,9 +35,10 @@ int main(int argc, char** argv) {
         "pretend to run on this platform (Android, IPhonePlayer, WindowsEditor, OSXEditor, LinuxPlayer...)");
     cli.add_flag("--autopilot", run.autopilot,
                  "let the autopilot drive whole runs and print one JSON line per run");
-    cli.add_option("--level", run.level,
-                   "with --autopilot: the level to play, 1 to 20 (1 and 2 the garbage runs, 3-6 and 9-20 the bike "
-                   "pursuit, 7 and 8 on foot)")
+    cli.add_option(
+           "--level", run.level,
+           "with --autopilot: the level to play, 1 to 20 (1 and 2 the garbage runs, 3-6 and 9-20 the bike "
+           "pursuit, 7 and 8 on foot)")
         ->check(CLI::Range(1, 20));
     cli.add_option("--runs", run.runs, "with --autopilot: how many runs")->check(CLI::PositiveNumber);
     cli.add_option("--screenshot", run.screenshot,

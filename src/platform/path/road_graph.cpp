@@ -1,7 +1,7 @@
 #include "platform/path/road_graph.h"
 
-#include "platform/path/walk_graph.h"
 #include "platform/path/path_follower.h"
+#include "platform/path/walk_graph.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1104,8 +1104,8 @@ std::optional<QueryHit> PhysicsWorld::capsuleCast(const UprightCapsule& capsule,
     const btQuaternion none(0.0f, 0.0f, 0.0f, 1.0f);
     impl_->world.convexSweepTest(&shape, btTransform(none, from), btTransform(none, to), query);
     if (!query.hasHit()) return std::nullopt;
-    return impl_->hitOf(query.m_hitCollisionObject, query.child, query.m_hitPointWorld, query.m_hitNormalWorld,
-                        query.m_closestHitFraction * distance);
+    return impl_->hitOf(query.m_hitCollisionObject, query.child, query.m_hitPointWorld,
+                        query.m_hitNormalWorld, query.m_closestHitFraction * distance);
 }
 
 std::vector<QueryHit> PhysicsWorld::capsuleContacts(const UprightCapsule& capsule, float margin,
@@ -1125,7 +1125,8 @@ std::vector<QueryHit> PhysicsWorld::capsuleContacts(const UprightCapsule& capsul
     impl_->world.contactTest(&probe, query);
     for (const CapsuleContactQuery::Found& f : query.found)
         if (f.distance <= margin)
-            if (auto hit = impl_->hitOf(f.object, f.child, f.point, f.normal, f.distance)) out.push_back(*hit);
+            if (auto hit = impl_->hitOf(f.object, f.child, f.point, f.normal, f.distance))
+                out.push_back(*hit);
     return out;
 }
 
