@@ -259,9 +259,9 @@ def hud():
         # On foot (levels 7 and 8): the thumb stick at the bottom left (shown there by the level, drawn
         # only in the touch scheme) and the pick-up button at the bottom right (shown at pick-up spots).
         obj("Stick", active=False, components=[
-            rect((0, 1), (300, 300), (30, -30)), {"type": "Image", "color": [1, 1, 1, 0.18]},
+            rect((0, 1), (300, 300), (30, -30)), {"type": "Image", "sprite": "stick_base"},
             {"type": "UiHoldButton"}, {"type": "OnScreenStick"}],
-            children=[obj("Knob", components=[rect((0.5, 0.5), (120, 120)), {"type": "Image", "color": [1, 1, 1, 0.55]}])]),
+            children=[obj("Knob", components=[rect((0.5, 0.5), (130, 130)), {"type": "Image", "sprite": "stick_knob"}])]),
         obj("PickUp", active=False, components=[
             rect((1, 1), (180, 180), (-40, -40)), {"type": "Image", "sprite": "button_yellow"},
             {"type": "Button", "onClick": calls(CLICK, (HUD + "/Controls/PickUp", "OnScreenAction", "press"))},

@@ -10,6 +10,7 @@
 //
 // Delayed calls and messages reach operations by the names the type registered (see reflection.h).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -103,7 +104,9 @@ class Component : public Object {
     friend class Engine;
     friend class GameObject;
 
-    unsigned idlePasses_ = 0;  // passes whose callback this type leaves to the base (see above)
+    unsigned idlePasses_ = 0;    // passes whose callback this type leaves to the base (see above)
+    unsigned parkedPasses_ = 0;  // passes it was taken out of while disabled or inactive
+    uint64_t liveOrder_ = 0;     // its place in the engine's live list
     GameObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;

@@ -277,6 +277,7 @@ void Engine::componentAdded(Component& c) {
     }
     if (c.enabled_ && !c.destroyed_ && !c.enabledCalled_) {
         c.enabledCalled_ = true;
+        unpark(c);
         guarded(c, "onEnable", [&] { c.onEnable(); });
     }
     if (!c.started_ && !c.startQueued_) {
@@ -299,6 +300,7 @@ void Engine::activateTree(GameObject& root) {
             }
             if (c->enabled_ && !c->destroyed_ && !c->enabledCalled_ && o.activeInHierarchy_) {
                 c->enabledCalled_ = true;
+                unpark(*c);
                 guarded(*c, "onEnable", [&] { c->onEnable(); });
             }
             if (!c->started_ && !c->startQueued_) {
@@ -339,6 +341,7 @@ void Engine::componentEnabledChanged(Component& c) {
     if (c.destroyed_ || !c.owner_->inScene_ || !c.owner_->activeInHierarchy_) return;
     if (c.enabled_ && !c.enabledCalled_) {
         c.enabledCalled_ = true;
+        unpark(c);
         guarded(c, "onEnable", [&] { c.onEnable(); });
         if (!c.started_ && !c.startQueued_) {
             c.startQueued_ = true;
@@ -366,6 +369,7 @@ void Engine::runPendingStarts() {
 }
 
 void Engine::addLive(Component* c) {
+    c->liveOrder_ = nextLiveOrder_++;
     live_.push_back(c);
     for (auto& list : passLists_) list.push_back(c);
 }
@@ -392,15 +396,49 @@ void Engine::compactFreed() {
 template <class Fn>
 void Engine::pass(PassIndex index, unsigned bit, const char* what, Fn&& fn) {
     std::vector<Component*>& list = passLists_[index];
-    const size_t n = list.size();
-    bool idleSeen = false;
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+    // Components that join the scene during the pass wait for the next one; those re-enabled
+    // during it are put back in their place (see unpark), so they run if they come later.
+    const uint64_t joinedFrom = nextLiveOrder_;
+    bool idleSeen = false, parkSeen = false;
+    runningPass_ = index;
+    for (passCursor_ = 0; passCursor_ < list.size(); ++passCursor_) {
+        Component* c = list[passCursor_];
+        if (c->liveOrder_ >= joinedFrom) break;
+        if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) {
+            parkSeen = parkSeen || parkable(*c);
+            continue;
+        }
         guarded(*c, what, [&] { fn(*c); });
         idleSeen = idleSeen || (c->idlePasses_ & bit);
     }
-    if (idleSeen) std::erase_if(list, [bit](const Component* c) { return (c->idlePasses_ & bit) != 0; });
+    runningPass_ = -1;
+    // Idle types leave the pass for good; disabled and inactive components until they are enabled
+    // again, so a city full of switched-off objects costs nothing per step.
+    if (idleSeen || parkSeen)
+        std::erase_if(list, [bit](Component* c) {
+            if (c->idlePasses_ & bit) return true;
+            if (!parkable(*c)) return false;
+            c->parkedPasses_ |= bit;
+            return true;
+        });
+}
+
+bool Engine::parkable(const Component& c) {
+    return !c.destroyed_ && !c.enabledCalled_ && (!c.enabled_ || !c.owner_->activeInHierarchy_);
+}
+
+void Engine::unpark(Component& c) {
+    if (!c.parkedPasses_) return;
+    for (int index = 0; index < kPassCount; ++index) {
+        if (!(c.parkedPasses_ & (1u << index))) continue;
+        std::vector<Component*>& list = passLists_[index];
+        auto at = std::lower_bound(list.begin(), list.end(), c.liveOrder_,
+                                   [](const Component* x, uint64_t order) { return x->liveOrder_ < order; });
+        const size_t position = static_cast<size_t>(at - list.begin());
+        list.insert(at, &c);
+        if (runningPass_ == index && position <= passCursor_) ++passCursor_;
+    }
+    c.parkedPasses_ = 0;
 }
 
 void Engine::reportFailure(Component& c, const char* what, const std::string& message) {
