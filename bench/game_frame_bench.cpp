@@ -7,12 +7,14 @@
 // a 2048 map "high"), and full size without shadows. GameFrameDefault is the game at the quality it
 // starts with, over a fixed number of frames (BINRUN_BENCH_FRAMES, 300 unless set): tools/fps_pair.py
 // runs it beside the bare reference program (bench/reference), which counts its frames the same way.
-// peak_rss_mib is the whole process's peak resident memory.
+// peak_rss_mib is the whole process's peak resident memory. cpu_ms is the CPU a frame costs over all
+// threads, steadier than fps when the machine is busy.
 //   build/release/binrun_bench --benchmark_filter=GameFrame
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -33,6 +35,13 @@ namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
+
+// CPU time of the whole process, every thread (llvmpipe's rasteriser threads included), in ms.
+double processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
 
 double msSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -86,6 +95,7 @@ void measureGameFrame(benchmark::State& state, const std::function<void(RenderSe
     for (int i = 0; i < 300; ++i) app.frame();  // the truck under way, the camera behind it
 
     double logic = 0, scene = 0, submit = 0, ui = 0, present = 0;
+    const double cpuStart = processCpuMs();
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         app.frame();
@@ -99,6 +109,8 @@ void measureGameFrame(benchmark::State& state, const std::function<void(RenderSe
         present += msSince(t0);
     }
     const double n = static_cast<double>(state.iterations());
+    // What a frame costs in CPU over all threads: steadier than fps on a busy machine.
+    state.counters["cpu_ms"] = (processCpuMs() - cpuStart) / n;
     state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
     state.counters["logic_ms"] = logic / n;
     state.counters["scene_ms"] = scene / n;
