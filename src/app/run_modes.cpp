@@ -17,7 +17,6 @@
 #include "level_run/gameController.h"
 #include "platform/core/scene_file.h"
 #include "platform/render/render_system.h"
-#include "vehicles/controllerBikes.h"
 #if BINRUN_DESKTOP
 #include "platform/backend/desktop/desktop_loop.h"
 #endif
@@ -26,27 +25,20 @@ namespace binrun {
 
 namespace {
 
-// What keeps a bike pursuit level of a scene from being played: each level group of the level
-// controller that holds a controllerBikes is asked about its own level.
-std::vector<std::string> bikePursuitProblems(const std::vector<GameObject*>& roots) {
+// What keeps a level of a scene from being played: every component of the scene (`all` its objects)
+// is asked about each level group of each level controller, active or not.
+std::vector<std::string> levelProblems(const std::vector<const GameObject*>& all) {
     std::vector<std::string> out;
-    std::function<void(GameObject&, const std::function<void(GameObject&)>&)> walk =
-        [&walk](GameObject& o, const std::function<void(GameObject&)>& visit) {
-            visit(o);
-            for (GameObject* c : o.children()) walk(*c, visit);
-        };
-    for (GameObject* root : roots)
-        walk(*root, [&](GameObject& o) {
-            const gameController* level = o.getComponent<gameController>();
-            if (!level || !level->levels_objs_toActive) return;
-            const GameObject& groups = *level->levels_objs_toActive;
-            for (size_t k = 0; k < groups.childCount(); ++k)
-                walk(*groups.child(k), [&](GameObject& g) {
-                    if (const controllerBikes* bikes = g.getComponent<controllerBikes>())
-                        for (const std::string& p : bikes->problemsFor(static_cast<int>(k) + 1))
-                            out.push_back(p);
-                });
-        });
+    for (const GameObject* o : all) {
+        const gameController* level = o->getComponent<gameController>();
+        if (!level || !level->levels_objs_toActive) continue;
+        const GameObject& groups = *level->levels_objs_toActive;
+        for (size_t k = 0; k < groups.childCount(); ++k)
+            for (const GameObject* x : all)
+                for (const auto& c : x->components())
+                    for (std::string& p : c->levelProblems(static_cast<int>(k) + 1, *groups.child(k)))
+                        out.push_back(std::move(p));
+    }
     return out;
 }
 
@@ -74,19 +66,16 @@ int checkScenes(GameApp& app, std::ostream& out) {
             out << "FAIL " << i << " " << lines << "\n";
             continue;
         }
-        size_t count = 0;
+        std::vector<const GameObject*> all;  // every object of the scene, active or not
+        for (GameObject* r : b.roots) forEachInTree(*r, [&](const GameObject& o) { all.push_back(&o); });
         std::vector<std::string> problems;  // what components say is wrong with their fields
-        std::function<void(GameObject*)> countAll = [&](GameObject* o) {
-            ++count;
+        for (const GameObject* o : all)
             for (const auto& c : o->components())
                 if (std::string p = c->sceneProblem(); !p.empty()) problems.push_back(o->path() + ": " + p);
-            for (GameObject* c : o->children()) countAll(c);
-        };
-        for (GameObject* r : b.roots) countAll(r);
-        for (const std::string& p : bikePursuitProblems(b.roots)) problems.push_back(p);
+        for (const std::string& p : levelProblems(all)) problems.push_back(p);
         for (const std::string& problem : problems) out << "FAIL " << i << " " << problem << "\n";
         if (!problems.empty()) ++bad;
-        out << (problems.empty() ? "ok   " : "     ") << i << " " << list[i] << " (" << count
+        out << (problems.empty() ? "ok   " : "     ") << i << " " << list[i] << " (" << all.size()
             << " objects)\n";
         for (GameObject* r : b.roots) e.discardDetached(r);
     }
