@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
 #include <set>
 
 #include "platform/backend/desktop/window.h"
+#include "platform/render/mesh_builders.h"
 #include "platform/render/png_file.h"
 #include "platform/render/preview_city.h"
 #include "support/test_paths.h"
@@ -104,6 +106,52 @@ TEST_F(GlRendererTest, ShadowsDarkenTheGroundAndCanBeSwitchedOff) {
             if (a.r + a.g + a.b + 30 < b.r + b.g + b.b) ++darker;
         }
     EXPECT_GT(darker, kWidth * kHeight / 50) << "shadows should cover part of the street";
+}
+
+// Each material is drawn by the shader variant it needs: a picture on a textured one, its plain colour
+// on an untextured one, glowing ones unlit, with the sun's shadows on and off.
+TEST_F(GlRendererTest, EachMaterialGetsItsShaderVariantWithShadowsOnAndOff) {
+    PixelImage checker(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) checker.set(x, y, (x + y) % 2 ? Rgba8{230, 20, 20} : Rgba8{20, 20, 230});
+    TextureHandle picture = makeTexture(checker, "checker");
+    picture->smooth = false;
+    std::vector<MaterialHandle> floor{makeMaterial({1, 1, 1, 1}, picture)};
+    std::vector<MaterialHandle> plain{makeMaterial({0.9f, 0.9f, 0.1f, 1})};
+    std::vector<MaterialHandle> glow{makeMaterial({0.1f, 0.6f, 0.6f, 1})};
+    glow[0]->emission = 1.0f;
+    RenderScene scene;
+    scene.camera.lookAt({0, 6, -6}, {0, 0, 0});
+    scene.draw(std::make_shared<Mesh>(makePlane(8, 8)), floor, glm::mat4(1.0f));
+    scene.draw(std::make_shared<Mesh>(makeBox({1, 1, 1})), plain,
+               glm::translate(glm::mat4(1.0f), {-1.5f, 0.5f, 0}));
+    scene.draw(std::make_shared<Mesh>(makeBox({1, 1, 1})), glow,
+               glm::translate(glm::mat4(1.0f), {1.5f, 0.5f, 0}));
+    for (bool shadows : {false, true}) {
+        RenderSettings settings;
+        settings.shadows = shadows;
+        const PixelImage shot = draw(scene, settings);
+        EXPECT_EQ(
+            writePng(
+                besideTestProgram(shadows ? "render_variants_shadows.png" : "render_variants.png").string(),
+                shot),
+            "");
+        int red = 0, blue = 0, yellow = 0, cyan = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const Rgba8 c = shot.at(x, y);
+                red += c.r > 120 && c.g < 60 && c.b < 60;
+                blue += c.b > 120 && c.r < 60 && c.g < 60;
+                yellow += c.r > 100 && c.g > 100 && c.b < 60;
+                // Fully glowing: its own colour whichever way a face is turned.
+                cyan += c.r < 40 && std::abs(c.g - 153) < 4 && std::abs(c.b - 153) < 4;
+            }
+        SCOPED_TRACE(shadows ? "shadows on" : "shadows off");
+        EXPECT_GT(red, 5000);
+        EXPECT_GT(blue, 5000);
+        EXPECT_GT(yellow, 1000);
+        EXPECT_GT(cyan, 1000);
+    }
 }
 
 TEST_F(GlRendererTest, DebugLinesAndGizmosShowOnlyWhenSwitchedOn) {

@@ -25,6 +25,7 @@ namespace binrun {
 struct RenderStats {
     int drawCalls = 0;  // main pass, lines included
     int shadowDrawCalls = 0;
+    int programChanges = 0;     // lit variants switched between draws in the main pass
     std::size_t instances = 0;  // instances drawn in the main pass
     std::size_t triangles = 0;  // triangles drawn in the main pass
 };
@@ -61,6 +62,13 @@ class GlRenderer {
         std::weak_ptr<Texture> source;
         GLuint id = 0;
     };
+    // One variant of the lit shader (kTextured and kShadowed combined) and where its uniforms are.
+    static constexpr int kTextured = 1, kShadowed = 2, kLitVariants = 4;
+    struct LitProgram {
+        GlProgram program;
+        GLint viewProjection = -1, color = -1, emission = -1, toSun = -1, sunColor = -1, ambient = -1,
+              eye = -1, fogColor = -1, fogRange = -1, shadowMatrix = -1, shadowNormalOffset = -1;
+    };
 
     GlRenderer() = default;
     std::string init();
@@ -70,13 +78,19 @@ class GlRenderer {
     void ensureShadowMap(int size);
     void ensureSceneTarget(int width, int height);
     void bindInstances(std::uint32_t firstInstance);
-    void drawBatches(const std::vector<DrawBatch>& batches, bool withMaterials);
+    // Draws with the lit variant each material needs (`shadows` adds the shadowed ones), or for the
+    // shadow map with whatever program is bound when `withMaterials` is false.
+    void drawBatches(const std::vector<DrawBatch>& batches, bool withMaterials, bool shadows = false);
     void drawLines(const std::vector<LineSegment>& lines, const glm::mat4& viewProjection);
 
-    GlProgram lit_, shadow_, sky_, lines_;
+    std::string buildLit(int variant);
+    void useLit(int variant);
+
+    LitProgram lit_[kLitVariants];
+    int litInUse_ = -1;
+    GlProgram shadow_, sky_, lines_;
     GLuint instanceBuffer_ = 0;
     GLuint lineBuffer_ = 0, lineVao_ = 0, emptyVao_ = 0;
-    GLuint whiteTexture_ = 0;
     GLuint shadowMap_ = 0, shadowFbo_ = 0;
     int shadowMapSize_ = 0;
     GLuint sceneColor_ = 0, sceneDepth_ = 0, sceneFbo_ = 0;  // the scaled 3D pass's target
