@@ -132,6 +132,8 @@ Autopilot* attachAutopilot(Engine& engine) {
     VehicleController* vehicle = engine.findObjectOfType<VehicleController>();
     if (!vehicle) return nullptr;
     GameObject& truck = vehicle->gameObject();
+    // The autopilot drives from what the game shows, so a replay needs only the moment it took over.
+    const Input::Hearing heard = engine.input().hear(InputEvent::named(InputEvent::Kind::Autopilot, "truck"));
     if (Autopilot* existing = truck.getComponent<Autopilot>()) {
         existing->setEnabled(true);
         return existing;

@@ -14,6 +14,8 @@
 #include "app/autopilot_run.h"
 #include "app/component_registry.h"
 #include "app/console.h"
+#include "app/replay_player.h"
+#include "app/replay_recorder.h"
 #include "level_run/gameController.h"
 #include "platform/core/scene_file.h"
 #include "platform/render/render_system.h"
@@ -238,6 +240,18 @@ std::string progressLine(const AutopilotRunProgress& p) {
     return line;
 }
 
+// Starts the replay recorder when --record asks for one; false (after saying why) when it cannot.
+bool startRecording(GameApp& app, const RunOptions& o, std::unique_ptr<ReplayRecorder>& recorder) {
+    if (o.recordFile.empty()) return true;
+    ReplayRecorder::Started started = ReplayRecorder::start(app, o.recordFile, o.force);
+    if (!started.recorder) {
+        std::cerr << started.error << "\n";
+        return false;
+    }
+    recorder = std::move(started.recorder);
+    return true;
+}
+
 // With no window to show, the game says so, plays the autopilot's run of level 1 headless with a
 // progress line in game time, prints its result, and tells how to play in a window.
 int playWithoutDisplay(RunOptions& o, const std::string& why) {
@@ -246,6 +260,8 @@ int playWithoutDisplay(RunOptions& o, const std::string& why) {
     o.app.headless = true;
     o.app.logToStderr = false;  // the game's log lines would break the progress line: binrun.log has them
     GameApp app(o.app);
+    std::unique_ptr<ReplayRecorder> recorder;
+    if (!startRecording(app, o, recorder)) return 2;
     AutopilotRunOptions a;
     a.level = o.level;  // 1 unless --level says otherwise
     a.seed = o.seed ? static_cast<uint64_t>(*o.seed) : 1;
@@ -279,6 +295,21 @@ int playWithoutDisplay(RunOptions& o, const std::string& why) {
 }  // namespace
 
 int runGame(RunOptions& o) {
+    if (!o.replayFile.empty()) {
+        if (!o.recordFile.empty() || o.checkScenes || !o.execFile.empty() || o.autopilot) {
+            std::cerr
+                << "--replay plays a recorded run by itself: leave out --record, --exec, --check-scenes "
+                   "and --autopilot\n";
+            return 2;
+        }
+        return ReplayPlayer::run(o.replayFile, o.app, std::cout, std::cerr);
+    }
+    if (!o.recordFile.empty() && (o.checkScenes || !o.execFile.empty())) {
+        std::cerr
+            << "--record records a run of the game (in its window, --headless or --autopilot), not --exec "
+               "or --check-scenes\n";
+        return 2;
+    }
     const bool wantsWindow = !o.headless && o.execFile.empty() && !o.checkScenes;
     if (wantsWindow && o.screenshot.empty() && !displayAvailable())
         return playWithoutDisplay(o, BINRUN_DESKTOP ? "no display to open the game's window on"
@@ -290,12 +321,15 @@ int runGame(RunOptions& o) {
         return bad > 0 ? 1 : 0;
     }
     if (!o.execFile.empty()) return runConsole(app, o);
+    std::unique_ptr<ReplayRecorder> recorder;
+    if (!startRecording(app, o, recorder)) return 2;
     if (o.autopilot && o.headless) {
         // Headless it plays whole runs at full speed; in a window it is the attract mode.
         AutopilotRunOptions a;
         a.level = o.level;
         a.runs = o.runs;
         a.seed = o.seed ? static_cast<uint64_t>(*o.seed) : 1;
+        if (o.seconds) a.maxGameSeconds = *o.seconds;
         return runAutopilot(app, a, std::cout);
     }
 #if BINRUN_DESKTOP

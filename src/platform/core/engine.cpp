@@ -25,6 +25,8 @@ Engine::Engine(const Registry& registry, Log& log) : registry_(registry), log_(l
     previous_ = currentEngine;
     currentEngine = this;
     device_.log = [this](const std::string& line) { log_.line(line); };
+    random_.setHeardBy(&input_);
+    scenes_.setHeardBy(&input_);
 }
 
 Engine::~Engine() {
@@ -449,6 +451,10 @@ void Engine::reportFailure(Component& c, const char* what, const std::string& me
 
 void Engine::frame(double realDeltaSeconds) {
     currentEngine = this;
+    // What the frame does to the input follows from what was heard before it.
+    InputListener* listener = input_.listener();
+    if (listener) listener->frameBegins(realDeltaSeconds);
+    const Input::Hearing inFrame = input_.quiet();
     // A long frame (a stall, a breakpoint) never brings more than kMaxFrameTime of real or of game
     // time, whatever the time scale: at most 17 physics steps catch up.
     const double real = std::clamp(realDeltaSeconds, 0.0, GameTime::kMaxFrameTime);
@@ -482,6 +488,7 @@ void Engine::frame(double realDeltaSeconds) {
     pass(kLate, Component::kLatePass, "onLateUpdate", [](Component& c) { c.onLateUpdate(); });
     for (auto& s : systems_) s->draw(*this);
     endOfFrame();
+    if (listener) listener->frameEnded();
 }
 
 void Engine::animatorIK(GameObject& animated, int layer) {
