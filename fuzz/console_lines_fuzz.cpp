@@ -9,7 +9,7 @@
 // a tap). A finding may therefore depend on the inputs before it: replay the saved input first, and
 // if it passes, the lines in the fuzz log before it.
 //
-// Commands that write files, quit, or would advance minutes of frames are left out too.
+// Commands that write files, quit, or take long (many frames, the whole city as JSON) are left out too.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -26,7 +26,7 @@ namespace {
 constexpr int kGameplayScene = 3;
 constexpr int kResetEvery = 256;
 
-bool allowed(const std::string& line) {
+bool allowed(GameApp& app, const std::string& line) {
     const size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos) return true;
     // The command's name ends at the first space, as the console reads it.
@@ -39,11 +39,17 @@ bool allowed(const std::string& line) {
         long long index = 0;
         return !(words.size() == 1 && parseInteger(words[0], index) && index == kGameplayScene);
     }
-    // Time moves a few frames at most per line.
+    // Time moves half a second at most per line (a frame of the city is milliseconds under the
+    // sanitizers); arguments the command refuses still reach it.
     if (name == "frames" || name == "seconds" || name == "realtime") {
-        for (const std::string& w : words)
-            if (w.size() > 3 || w.find_first_not_of("0123456789.") != std::string::npos) return false;
+        double amount = 0;
+        if (words.size() != 1 || !parseNumber(words[0], amount) || amount <= 0) return true;
+        // Game time hardly moves while a panel has stopped the clock: seconds would run 100000 frames.
+        if (name == "seconds" && app.engine().time().timeScale < 0.5) return false;
+        return amount <= (name == "frames" ? 30 : 0.5);
     }
+    // The whole city as JSON takes a quarter of a second; a part of it is quick.
+    if (name == "tree") return !words.empty();
     return true;
 }
 
@@ -71,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     std::string line;
     for (int n = 0; n < 8 && std::getline(in, line); ++n)
-        if (allowed(line))
+        if (allowed(*app, line))
             (void)console->run(line).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return 0;
 }
