@@ -32,8 +32,11 @@ GAMEPLAY_MATERIALS = {
     "truck_trim": {"color": "#e8e6df"},
     "truck_dark": {"color": "#3b3f45"},
     "truck_glass": {"color": "#2f4150"},
+    "truck_headlight": {"color": "#fff6d8", "emissive": 0.7},
+    "truck_taillight": {"color": "#e0282a", "emissive": 0.7},
+    "truck_amber": {"color": "#ffa41f", "emissive": 0.6},
     "tyre": {"color": "#26282b"},
-    "arrow": {"color": "#ffd23a", "emissive": 0.6},
+    "arrow": {"color": "#ffd23a", "emissive": 0.35},
     # The on-foot player's figure (HumanoidFigure's skin, hair, shirt, trousers and shoes).
     "figure_skin": {"color": "#e8b894"},
     "figure_hair": {"color": "#4a3222"},
@@ -89,28 +92,71 @@ def mesh(name, kind, position, scale, material, rotation=None):
 
 # ----------------------------------------------------------------------------------------------------
 # The truck: 8 x 2.5 x 3.2 m, 8 t, four simulated wheels and six drawn. Its origin sits 1.2 m above the
-# road (axles 0.65 m below it, wheels of 0.55 m), so the body's box is raised to keep the mass low.
+# road (axles 0.65 m below it, wheels of 0.55 m, the road 1.25 m below), so the body's box is raised to
+# keep the mass low. The picture is all boxes and cylinders, a part per shape: renderers of one shape
+# and material are drawn as one instanced batch, so the parts cost about as many draws as materials.
+# Front is +Z: the cab, then the body, then the rear compactor (the tailgate over the hopper), which
+# is what the chase camera sees.
+
+def truck_body():
+    def box(name, position, size, material, rotation=None):
+        return mesh(name, "box", position, size, material, rotation)
+
+    def pair(name, x, y, z, size, material, rotation=None):
+        """The same part on both sides, mirrored in X."""
+        return [box(name + "L", (-x, y, z), size, material, rotation),
+                box(name + "R", (x, y, z), size, material, rotation)]
+
+    cab = [
+        box("Cab", (0, 0.55, 3.15), (2.45, 2.0, 1.7), "truck_paint"),
+        box("CabRoof", (0, 1.6, 3.1), (2.3, 0.1, 1.5), "truck_paint"),
+        box("Windscreen", (0, 0.95, 4.0), (2.15, 0.85, 0.06), "truck_glass"),
+        box("SideWindows", (0, 1.0, 3.4), (2.47, 0.7, 0.95), "truck_glass"),
+        box("Grille", (0, 0.05, 4.01), (1.4, 0.42, 0.04), "truck_dark"),
+        box("Bumper", (0, -0.45, 4.02), (2.5, 0.3, 0.2), "truck_dark"),
+    ] + pair("Headlight", 0.9, 0.02, 4.01, (0.36, 0.22, 0.05), "truck_headlight") \
+      + pair("Mirror", 1.36, 0.95, 3.8, (0.07, 0.5, 0.22), "truck_dark") \
+      + pair("MirrorArm", 1.28, 1.15, 3.8, (0.2, 0.05, 0.05), "truck_dark")
+    body = [
+        box("Chassis", (0, -0.55, -0.1), (1.5, 0.3, 7.7), "truck_dark"),
+        box("Box", (0, 0.75, -0.2), (2.5, 2.2, 4.8), "truck_paint"),
+        box("BoxRoof", (0, 1.9, -0.2), (2.34, 0.1, 4.64), "truck_paint"),
+        # The white band runs from the cab round the back; the dark seam is the tailgate's hinge line.
+        box("Stripe", (0, 0.35, -0.86), (2.52, 0.22, 6.14), "truck_trim"),
+        box("Seam", (0, 0.8, -2.62), (2.46, 2.34, 0.06), "truck_dark"),
+    ]
+    # The compactor: the tailgate hangs over the hopper, the open trough the bins are tipped into, with
+    # the lifter's bar across its sill; tail lights, indicators and beacons mark the back in traffic.
+    compactor = [
+        box("Tailgate", (0, 1.0, -3.25), (2.42, 1.8, 1.3), "truck_paint"),
+        box("TailgateRoof", (0, 1.92, -3.2), (2.26, 0.1, 1.14), "truck_paint"),
+        box("Hopper", (0, -0.3, -3.4), (2.1, 0.8, 1.0), "truck_dark"),
+        box("HopperSill", (0, -0.68, -3.88), (2.3, 0.14, 0.28), "truck_trim"),
+        box("Lifter", (0, -0.86, -4.0), (1.7, 0.16, 0.1), "truck_dark"),
+        box("Step", (0, -0.9, -3.7), (2.3, 0.1, 0.4), "truck_dark"),
+    ] + pair("HopperWall", 1.13, -0.3, -3.4, (0.16, 0.8, 1.0), "truck_paint") \
+      + pair("TailLight", 1.06, -0.3, -3.92, (0.22, 0.4, 0.05), "truck_taillight") \
+      + pair("Indicator", 1.06, 0.04, -3.92, (0.22, 0.16, 0.05), "truck_amber") \
+      + pair("Beacon", 0.9, 2.02, -3.55, (0.22, 0.16, 0.22), "truck_amber") \
+      + [box("Hazard%d" % i, (x, -0.68, -3.89), (0.29, 0.15, 0.28), "truck_taillight")
+         for i, x in enumerate((-0.86, -0.29, 0.29, 0.86))] \
+      + pair("MudFlap", 1.0, -0.85, -3.0, (0.46, 0.5, 0.04), "truck_dark")
+    # The middle axle is drawn only: the kit simulates the front and the rear pair.
+    middle = [mesh("WheelM" + side, "cylinder", (x, -0.65, -1.2), (1.1, 0.45, 1.1), "tyre", (0, 0, 90))
+              for side, x in (("L", -1.0), ("R", 1.0))]
+    return obj("Body", children=cab + body + compactor + middle)
+
 
 def truck(spawn):
-    body = obj("Body", children=[
-        mesh("Cab", "box", (0, 0.55, 2.85), (2.45, 2.3, 2.1), "truck_paint"),
-        mesh("Windscreen", "box", (0, 1.15, 3.91), (2.2, 0.9, 0.04), "truck_glass"),
-        mesh("Chassis", "box", (0, -0.35, -0.2), (2.3, 0.5, 7.8), "truck_dark"),
-        mesh("Box", "box", (0, 0.95, -1.05), (2.5, 2.6, 5.3), "truck_paint"),
-        mesh("Stripe", "box", (0, 0.6, -1.05), (2.52, 0.25, 5.32), "truck_trim"),
-        mesh("Compactor", "box", (0, 0.85, -3.85), (2.4, 2.4, 0.5), "truck_trim"),
-        mesh("Bumper", "box", (0, -0.45, 3.95), (2.5, 0.3, 0.15), "truck_dark"),
-        # The middle axle is drawn only: the kit simulates the front and the rear pair.
-        mesh("WheelML", "cylinder", (-1.0, -0.65, -1.55), (1.1, 0.45, 1.1), "tyre", (0, 0, 90)),
-        mesh("WheelMR", "cylinder", (1.0, -0.65, -1.55), (1.1, 0.45, 1.1), "tyre", (0, 0, 90)),
-    ])
+    body = truck_body()
     # Child 1 holds the camera's fixed view points (the C key and CameraSwitch cycle through them).
     views = obj("Views", children=[obj("ViewHigh", (0, 9, -14), (30, 0, 0)),
                                    obj("ViewSide", (9, 3, 2), (10, -90, 0))])
-    # The arrow floats above the truck; its pointer (child 0) turns towards the zone.
-    arrow = obj("Arrow", (0, 5.2, 0), children=[
+    # The arrow floats above the truck; its pointer (child 0) turns towards the zone. The chevron is a
+    # thick one, its nose dipped, so the chase camera behind and above sees its top and not its edge.
+    arrow = obj("Arrow", (0, 4.4, 0), children=[
         obj("Pointer", components=[{"type": "lookAtScript", "target": "/City/Zones/PickupZone"}],
-            children=[mesh("Chevron", "chevron", (0, 0, 0), (2.6, 1, 3.4), "arrow")])])
+            children=[mesh("Chevron", "chevron", (0, 0, 0), (2.6, 3.0, 3.2), "arrow", (25, 0, 0))])])
     wheels = []
     for name, x, z in (("WheelFR", 1.0, 2.64), ("WheelFL", -1.0, 2.64), ("WheelRR", 1.0, -2.4),
                        ("WheelRL", -1.0, -2.4)):
@@ -213,9 +259,9 @@ def hud():
         # On foot (levels 7 and 8): the thumb stick at the bottom left (shown there by the level, drawn
         # only in the touch scheme) and the pick-up button at the bottom right (shown at pick-up spots).
         obj("Stick", active=False, components=[
-            rect((0, 1), (300, 300), (30, -30)), {"type": "Image", "color": [1, 1, 1, 0.18]},
+            rect((0, 1), (300, 300), (30, -30)), {"type": "Image", "sprite": "stick_base"},
             {"type": "UiHoldButton"}, {"type": "OnScreenStick"}],
-            children=[obj("Knob", components=[rect((0.5, 0.5), (120, 120)), {"type": "Image", "color": [1, 1, 1, 0.55]}])]),
+            children=[obj("Knob", components=[rect((0.5, 0.5), (130, 130)), {"type": "Image", "sprite": "stick_knob"}])]),
         obj("PickUp", active=False, components=[
             rect((1, 1), (180, 180), (-40, -40)), {"type": "Image", "sprite": "button_yellow"},
             {"type": "Button", "onClick": calls(CLICK, (HUD + "/Controls/PickUp", "OnScreenAction", "press"))},

@@ -412,7 +412,7 @@ def level_group(level):
     setup = obj("OnFoot", components=[{
         "type": "onFootLevel", "player": base + "/Player", "truck": "/Truck",
         "parking": base + "/TruckParking", "mainCamera": "/Main Camera",
-        "removed": drive + garbage_hud + ["/Truck/Arrow"], "shown": []}])
+        "removed": drive + garbage_hud + ["/Truck/Arrow"], "shown": ["/Canvas/Controls/Stick"]}])
     return [setup, house(level)]
 
 

@@ -250,6 +250,23 @@ def pedal(cx, hw, hh):
     return body, grooves
 
 
+def paint_stick_base(c):
+    """The walking thumb stick's round pad: the driving controls' base with a ring of four notches."""
+    control_base(c)
+    for dx, dy in ((0, -1), (0, 1), (-1, 0), (1, 0)):
+        tip = (0.5 + dx * 0.37, 0.5 + dy * 0.37)
+        back = (0.5 + dx * 0.30, 0.5 + dy * 0.30)
+        side = (dy * 0.06, dx * 0.06)
+        c.fill(polygon([tip, (back[0] + side[0], back[1] + side[1]), (back[0] - side[0], back[1] - side[1])], 0.01),
+               WHITE, alpha=0.75)
+
+
+def paint_stick_knob(c):
+    c.fill(circle(0.5, 0.5, 0.44), DARK, alpha=0.35, soft=0.04, dy=0.025)
+    c.fill(circle(0.5, 0.5, 0.44), WHITE, alpha=0.85)
+    c.fill(ring(0.5, 0.5, 0.40, 0.02), GREY, alpha=0.6)
+
+
 # Each painter gets a Canvas and paints one sprite.
 def paint_button(color):
     def p(c):
@@ -438,6 +455,8 @@ SPRITES = {
     "steer_right": ((ICON, ICON), paint_steer(1), None),
     "accelerate": ((ICON, ICON), paint_accelerate, None),
     "brake": ((ICON, ICON), paint_brake, None),
+    "stick_base": ((ICON, ICON), paint_stick_base, None),
+    "stick_knob": ((ICON, ICON), paint_stick_knob, None),
     "check": ((ICON, ICON), paint_check, None),
     "close": ((ICON, ICON), paint_close, None),
     "auto_fire_on": ((ICON, ICON), paint_auto_fire(True), None),

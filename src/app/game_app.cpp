@@ -31,6 +31,9 @@ std::string GameApp::defaultScenesDir() {
 GameApp::GameApp(const AppOptions& options)
     : options_(options), dataDir_(options.dataDir.empty() ? defaultDataDir() : options.dataDir) {
     registerAllTypes(registry_);
+    // A launch starts every class static from its start value, whatever an earlier game in this
+    // process (a test, a headless run before it) left there.
+    registry_.resetStatics();
 #if BINRUN_DESKTOP
     GameFiles::setReader(readWithSdl);  // as on a phone, where SDL reads the app's package
 #endif

@@ -19,11 +19,6 @@ binrun::GameObject* mask_placement::getAMask() {
     return binrun::engine().instantiate(*original, nullptr);
 }
 
-void mask_placement::resetStatics() {
-    listMasks.reset();
-    count = 0;
-}
-
 void mask_placement::reflect(binrun::Reflect<mask_placement>& r) {
     r.staticField("listMasks", &mask_placement::listMasks);
     r.staticField("count", &mask_placement::count);

@@ -15,7 +15,5 @@ class mask_placement : public binrun::Component {
     // A new copy (children and components included) of a random template, with no parent. Null, with
     // one log line, when there is no pool or it has no templates.
     static binrun::GameObject* getAMask();
-
-    static void resetStatics();
     static void reflect(binrun::Reflect<mask_placement>& r);
 };

@@ -119,10 +119,6 @@ void moduleAfterEffects::extra() {
     }
 }
 
-void moduleAfterEffects::resetStatics() {
-    instance.reset();
-}
-
 void moduleAfterEffects::reflect(binrun::Reflect<moduleAfterEffects>& r) {
     r.field("SM", &moduleAfterEffects::SM);
     r.field("taskParticles", &moduleAfterEffects::taskParticles);

@@ -57,8 +57,6 @@ class moduleAfterEffects : public binrun::Component {
     void showDial(int delaySec);
     void hideFB(bool v);
     void HideBar();
-
-    static void resetStatics();
     static void reflect(binrun::Reflect<moduleAfterEffects>& r);
 
   private:

@@ -50,10 +50,6 @@ void soundManager::cryStop() {
     babyCry->stop();
 }
 
-void soundManager::resetStatics() {
-    instance.reset();
-}
-
 void soundManager::reflect(binrun::Reflect<soundManager>& r) {
     r.field("taskClips", &soundManager::taskClips);
     r.field("taskCompAS", &soundManager::taskCompAS);

@@ -36,7 +36,5 @@ class soundManager : public binrun::Component {
     void cryStart();
     void cryStop();
     binrun::Sequence happy2();
-
-    static void resetStatics();
     static void reflect(binrun::Reflect<soundManager>& r);
 };

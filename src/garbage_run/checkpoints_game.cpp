@@ -157,12 +157,6 @@ void checkpoints_game::extraTimeFalse() {
     ExtraTimeText->setActive(false);
 }
 
-void checkpoints_game::resetStatics() {
-    instance.reset();
-    mode = 2;
-    state = 1;
-}
-
 void checkpoints_game::reflect(binrun::Reflect<checkpoints_game>& r) {
     r.field("checkPoint1", &checkpoints_game::checkPoint1);
     r.field("checkPoint2", &checkpoints_game::checkPoint2);

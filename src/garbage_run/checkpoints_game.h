@@ -59,9 +59,6 @@ class checkpoints_game : public binrun::Component {
     const std::vector<dustbins>& bins() const { return allBins; }
     int currentBinIndex() const { return currentBin; }
 
-    // The values of a fresh launch (tests).
-    static void resetStatics();
-
     static void reflect(binrun::Reflect<checkpoints_game>& r);
 
   private:

@@ -269,12 +269,6 @@ void gameController::resumeGameAfterMissionFailed() {
 
 // ---- statics and registration -------------------------------------------------------------
 
-void gameController::resetStatics() {
-    instance.reset();
-    GamePlayOver = false;
-    pressOnlyOneTime = false;
-}
-
 void gameController::reflect(binrun::Reflect<gameController>& r) {
     using G = gameController;
     r.staticField("instance", &instance);

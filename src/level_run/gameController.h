@@ -128,9 +128,6 @@ class gameController : public binrun::Component {
     void onAwake() override;
     void onStart() override;
 
-    // The values of a fresh launch (tests).
-    static void resetStatics();
-
     static void reflect(binrun::Reflect<gameController>& r);
 
   private:

@@ -262,10 +262,6 @@ void gameUIController::startingCutsceneClose() {
 
 // ---- statics and registration -------------------------------------------------------------
 
-void gameUIController::resetStatics() {
-    instance.reset();
-}
-
 void gameUIController::reflect(binrun::Reflect<gameUIController>& r) {
     using U = gameUIController;
     r.staticField("instance", &instance);

@@ -121,9 +121,6 @@ class gameUIController : public binrun::Component {
     void onAwake() override;
     void onUpdate() override;
 
-    // The values of a fresh launch (tests).
-    static void resetStatics();
-
     static void reflect(binrun::Reflect<gameUIController>& r);
 
   private:

@@ -40,12 +40,6 @@ void timeController::onFixedUpdate() {
     }
 }
 
-void timeController::resetStatics() {
-    time = 100;
-    timeI = 100;
-    instance.reset();
-}
-
 void timeController::reflect(binrun::Reflect<timeController>& r) {
     r.staticField("time", &time);
     r.staticField("timeI", &timeI);

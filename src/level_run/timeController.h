@@ -36,8 +36,5 @@ class timeController : public binrun::Component {
     void onAwake() override;
     void onFixedUpdate() override;
 
-    // The values of a fresh launch (tests).
-    static void resetStatics();
-
     static void reflect(binrun::Reflect<timeController>& r);
 };

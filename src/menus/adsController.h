@@ -19,8 +19,5 @@ class adsController : public binrun::Component {
     void newGameActive(bool v);
     void next1();
 
-    // A fresh launch: no surviving object yet (tests).
-    static void resetForNewLaunch() { instance.reset(); }
-
     static void reflect(binrun::Reflect<adsController>& r);
 };

@@ -112,14 +112,10 @@ void VEPlayerTriggerHandler::closingStep() {
     tempDr.reset();
 }
 
-void VEPlayerTriggerHandler::resetStatics() {
-    instance.reset();
-    onPlayerRached = PlayerReachedDestn();
-}
-
 void VEPlayerTriggerHandler::reflect(binrun::Reflect<VEPlayerTriggerHandler>& r) {
     using V = VEPlayerTriggerHandler;
     r.staticField("instance", &instance);
+    r.staticField("onPlayerRached", &onPlayerRached);
     r.field("layerD", &V::layerD);
     r.field("raydiex", &V::raydiex);
     r.field("currentDoorZ", &V::currentDoorZ);

@@ -73,11 +73,20 @@ class VEPlayerTriggerHandler : public binrun::Component {
     void FunctionDoorZ();
     void recover_1(binrun::GameObject* dr);
     void recover_2();
-
-    static void resetStatics();
     static void reflect(binrun::Reflect<VEPlayerTriggerHandler>& r);
 
   private:
     void openingStep();
     void closingStep();
 };
+
+// The event is made by code, not authored: it reads as its number of handlers and cannot be set.
+namespace binrun {
+template <>
+struct Codec<PlayerReachedDestn> {
+    static json save(const PlayerReachedDestn& e) { return e.size(); }
+    static std::string load(const json&, PlayerReachedDestn&, LoadContext&) {
+        return "the event's handlers are added by code and cannot be set";
+    }
+};
+}  // namespace binrun

@@ -25,7 +25,5 @@ class portalScript : public binrun::Component {
 
     void onAwake() override;
     std::string sceneProblem() const override;
-
-    static void resetStatics() { instance.reset(); }
     static void reflect(binrun::Reflect<portalScript>& r);
 };

@@ -29,25 +29,6 @@ void statics_::rateUsS() {
     engine().device().openURL(storeDetailsUrl());
 }
 
-void statics_::resetForNewLaunch() {
-    currentPlayer.reset();
-    scene_number_mainMenu = 1;
-    scene_number_levelSelection = 2;
-    scene_number_gamePlay = 3;
-    currentWeaponList = 1;
-    music = true;
-    sound = true;
-    UNI_VOLUME = 0.5f;
-    AUTO_FIRE = false;
-    levelObjective.clear();
-    startCutscene1 = false;
-    _currentWeaponDamage = 4;
-    _currentWeaponStaminaCost = 1;
-    playerlastPosition = {0, 0, 0};
-    playerlastRotation = {0, 0, 0, 0};
-    GAMEPLAY_STARTED = false;
-}
-
 void statics_::reflect(Reflect<statics_>& r) {
     r.staticField("currentPlayer", &currentPlayer);
     r.staticField("scene_number_mainMenu", &scene_number_mainMenu);

@@ -40,8 +40,5 @@ class statics_ {
     // The store page address: https://<host>/store/apps/details?id=<package id, percent-encoded>.
     static std::string storeDetailsUrl();
 
-    // The values every static starts with (tests use this to begin from a fresh launch).
-    static void resetForNewLaunch();
-
     static void reflect(binrun::Reflect<statics_>& r);
 };

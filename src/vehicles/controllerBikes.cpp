@@ -128,10 +128,6 @@ void controllerBikes::aimAtNearest() {
     }
 }
 
-void controllerBikes::resetStatics() {
-    instance.reset();
-}
-
 void controllerBikes::reflect(binrun::Reflect<controllerBikes>& r) {
     using C = controllerBikes;
     r.staticField("instance", &instance);

@@ -56,8 +56,6 @@ class controllerBikes : public binrun::Component {
     void onAwake() override;
     void onStart() override;
     void onUpdate() override;
-
-    static void resetStatics();
     static void reflect(binrun::Reflect<controllerBikes>& r);
 
   private:

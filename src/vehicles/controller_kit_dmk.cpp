@@ -40,6 +40,7 @@ void controller_kit_dmk::changeVehicleSpeed(float tor, float speed) {
 }
 
 void controller_kit_dmk::reflect(Reflect<controller_kit_dmk>& r) {
+    r.staticField("instance", &controller_kit_dmk::instance);
     r.field("vehicle", &controller_kit_dmk::vehicle);
     r.op("carActive", &controller_kit_dmk::carActive);
     r.op("changeVehicleSpeed", &controller_kit_dmk::changeVehicleSpeed);  // called with [torque, speed]

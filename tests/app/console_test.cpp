@@ -26,7 +26,6 @@ struct ConsoleTest : ::testing::Test {
         std::ofstream(dir / "1_b.json") << R"({"objects": [{"name": "Menu"}]})";
         return dir.string();
     }
-    void SetUp() override { statics_::resetForNewLaunch(); }
     ~ConsoleTest() override { std::filesystem::remove_all(app.options().scenesDir); }
     AppOptions options() {
         AppOptions o;

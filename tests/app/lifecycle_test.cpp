@@ -67,7 +67,7 @@ TEST(Lifecycle, GoingToTheBackgroundLeavesEveryWriteInTheRecordsFile) {
     const auto dir =
         std::filesystem::temp_directory_path() / ("binrun_lifecycle_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
-    AppOptions o = test::freshLaunchOnRepositoryScenes();
+    AppOptions o = test::repositorySceneOptions();
     o.memoryStore = false;
     o.dataDir = dir.string();
     {

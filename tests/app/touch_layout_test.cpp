@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/game_console.h"
 
 using namespace binrun;
@@ -121,6 +123,46 @@ TEST_F(TouchWalk, RunsOfBothGameTypesAndTheirPanels) {
     expectFingerFriendly("pass panel");
     tap("/Canvas/Panels/Pass/Box/MainMenu", 5);
     EXPECT_EQ(scene(), 1);
+}
+
+// A bike pursuit and an on-foot level put their own HUD up (the bikers' count, the walking stick and
+// PICK UP): each state still takes a finger on every screen.
+TEST_F(TouchWalk, BikePursuitAndOnFootHudsAndPanels) {
+    for (int level : {3, 7}) {
+        const std::string name = "level " + std::to_string(level);
+        run("prefs CURRENTLEVEL1 " + std::to_string(level));
+        run("load 3");
+        run("frames 3");
+        expectFingerFriendly("objective, " + name);
+        tap("/Canvas/ObjectivePanel/Box/OK");
+        run("seconds 2");
+        // On foot the touch scheme walks with the thumb stick, where the pedals were.
+        EXPECT_EQ(run("active /Canvas/Controls/Stick"), level == 7) << name;
+        EXPECT_EQ(run("ui /Canvas/Controls/Stick").empty(), level != 7) << name;
+        expectFingerFriendly("playing, " + name);
+        if (level == 7) {
+            // A thumb held up on the stick walks the figure away from the camera.
+            const nlohmann::json rect = run("ui /Canvas/Controls/Stick")[0]["rect"];
+            const int x = int(rect[0].get<double>() + rect[2].get<double>() / 2);
+            const int y = int(rect[1].get<double>() + rect[3].get<double>() / 2);
+            binrun::GameObject* player = game.app.engine().findByPath("/Levels/Level7/House/Player");
+            ASSERT_NE(player, nullptr);
+            const glm::vec3 from = player->position();
+            run("pointer down " + std::to_string(x) + " " + std::to_string(y) + " 1");
+            run("pointer move " + std::to_string(x) + " " + std::to_string(y - 100) + " 1");
+            run("seconds 1");
+            run("pointer up " + std::to_string(x) + " " + std::to_string(y - 100) + " 1");
+            const glm::vec3 to = player->position();
+            EXPECT_GT(std::hypot(to.x - from.x, to.z - from.z), 1.0f);
+        }
+        tap("/Canvas/Controls/Pause");
+        expectFingerFriendly("paused, " + name);
+        tap("/Canvas/Panels/Pause/Box/Resume");
+        run("call /Canvas gameUIController.win");
+        expectFingerFriendly("pass panel, " + name);
+        tap("/Canvas/Panels/Pass/Box/MainMenu", 5);
+        EXPECT_EQ(scene(), 1) << name;
+    }
 }
 
 TEST_F(TouchWalk, ACoveredOrOffScreenButtonFailsTheTap) {

@@ -13,7 +13,6 @@
 #include "platform/physics/sphere_collider.h"
 #include "platform/render/mesh_renderer.h"
 #include "progress/playerPrefz.h"
-#include "progress/statics_.h"
 #include "support/game_console.h"
 
 using namespace binrun;
@@ -21,7 +20,6 @@ using namespace binrun;
 namespace {
 
 TEST(CityAuthoring, FurnitureGetsMeshCollidersAndTheCanopyBecomesTriggers) {
-    statics_::resetForNewLaunch();
     AppOptions o = binrun::test::repositorySceneOptions();
     GameApp app(o);
     Engine& e = app.engine();
@@ -65,7 +63,6 @@ TEST(CityAuthoring, FurnitureGetsMeshCollidersAndTheCanopyBecomesTriggers) {
 // The debug view marks the bikes' eight paths: a cube on every waypoint, and a post on each path's
 // first waypoint, where its bike starts.
 TEST(CityAuthoring, BikePathWaypointsCarryDebugMarkers) {
-    statics_::resetForNewLaunch();
     AppOptions o = binrun::test::repositorySceneOptions();
     GameApp app(o);
     playerPrefz::setCurrentLevel(1, 3);

@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 class GameSoundTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        statics_::resetForNewLaunch();
         dir_ = fs::temp_directory_path() / ("binrun_game_sound_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
         out_ = dir_ / "heard.wav";
@@ -41,7 +40,6 @@ class GameSoundTest : public ::testing::Test {
     void TearDown() override {
         ::unsetenv("ALSOFT_CONF");
         ::unsetenv("ALSOFT_DRIVERS");
-        statics_::resetForNewLaunch();
         fs::remove_all(dir_);
     }
 
@@ -49,14 +47,14 @@ class GameSoundTest : public ::testing::Test {
     // real time and returns the RMS of the loudest 20 ms heard (negative when OpenAL did not open the file).
     double clickInMenu(bool soundOn) {
         fs::remove(out_);
-        statics_::music = false;
-        statics_::sound = soundOn;
         {
             AppOptions o;
             o.headless = false;  // the window's audio: OpenAL
             o.memoryStore = true;
             o.logToStderr = false;
             GameApp app(o);
+            statics_::music = false;  // after the launch, which starts every static afresh
+            statics_::sound = soundOn;
             AudioHost* host = app.engine().system<AudioHost>();
             if (!host || host->audio().backend().name() != "openal") return -1.0;
             EXPECT_EQ(app.loadScene(1), "");

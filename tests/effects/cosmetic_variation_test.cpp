@@ -67,7 +67,6 @@ std::string enemyScene(bool withHead, bool useMask = true) {
 
 TEST(EnemyMaskTest, MaskGoesOnTheHeadBoneAtItsOrigin) {
     TestWorld w(registerTypes);
-    mask_placement::resetStatics();
     ASSERT_EQ(w.loadScene(enemyScene(true)), "");
     w.frames(1);
     EXPECT_EQ(mask_placement::count, 3);
@@ -86,7 +85,6 @@ TEST(EnemyMaskTest, MaskGoesOnTheHeadBoneAtItsOrigin) {
 
 TEST(EnemyMaskTest, NoHeadBoneLogsNotFoundAndNoMaskWhenSwitchedOff) {
     TestWorld w(registerTypes);
-    mask_placement::resetStatics();
     ASSERT_EQ(w.loadScene(enemyScene(false)), "");
     w.frames(1);
     const size_t objectsBefore = w.engine->allObjects().size();
@@ -103,7 +101,6 @@ TEST(EnemyMaskTest, NoHeadBoneLogsNotFoundAndNoMaskWhenSwitchedOff) {
 
 TEST(EnemyMaskTest, EveryTemplateIsDrawnAndCopiedWithItsChildren) {
     TestWorld w(registerTypes);
-    mask_placement::resetStatics();
     ASSERT_EQ(w.loadScene(enemyScene(true)), "");
     w.frames(1);
     std::set<std::string> seen;

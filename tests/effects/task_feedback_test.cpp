@@ -38,7 +38,6 @@ void registerTypes(Registry& r) {
 // One gameplay scene holding only the task feedback, at a stored level.
 struct Feedback {
     explicit Feedback(int level, const std::string& extraObject = "") {
-        statics_::resetForNewLaunch();
         world.engine->addSystem(std::make_unique<AudioHost>());
         playerPrefz::setCurrentLevel(1, level);
         std::string scene = fixture();

@@ -28,6 +28,7 @@ namespace {
 void registerTypes(Registry& r) {
     registerUiTypes(r);
     r.add<playerPrefz>("playerPrefz");
+    r.add<statics_>("statics_");
     r.add<checkpoints_game>("checkpoints_game");
     r.add<playerTriggersCar>("playerTriggersCar");
     r.add<lookAtScript>("lookAtScript");
@@ -75,11 +76,7 @@ struct GarbageRunTest : ::testing::Test {
         w.engine->addSystem(std::make_unique<PhysicsSystem>());
         w.engine->addSystem(std::make_unique<VehicleKit>());
     }
-    void SetUp() override {
-        statics_::resetForNewLaunch();
-        checkpoints_game::resetStatics();
-        timeController::resetStatics();
-    }
+    void SetUp() override { w.registry.resetStatics(); }
     // Loads a run of game type `mode` with a balance of `cash` and lets the start sequence finish.
     void start(int mode, int bins = 40, int cash = 120) {
         playerPrefz::setCurrentLevel(1, mode);
@@ -128,7 +125,6 @@ TEST_F(GarbageRunTest, CreationAndStartByGameType) {
         std::vector<int> countdown;
     };
     for (Case c : {Case{1, {180}}, Case{2, {220}}, Case{3, {}}}) {
-        timeController::resetStatics();
         SetUp();
         start(c.mode);
         EXPECT_EQ(checkpoints_game::mode, c.mode);

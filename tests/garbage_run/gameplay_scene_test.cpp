@@ -19,7 +19,6 @@
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "progress/playerPrefz.h"
-#include "progress/statics_.h"
 #include "support/game_console.h"
 
 using namespace binrun;
@@ -32,11 +31,6 @@ AppOptions gameOptions() {
 }
 
 struct GameplaySceneTest : ::testing::Test {
-    GameplaySceneTest() {
-        statics_::resetForNewLaunch();
-        checkpoints_game::resetStatics();
-        timeController::resetStatics();
-    }
     GameApp app{gameOptions()};
     Engine& e = app.engine();
 };

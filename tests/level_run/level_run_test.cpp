@@ -86,10 +86,6 @@ json& component(json& scene, const std::string& object, const std::string& type)
 // One launch of the game with the fixture scene loaded at a stored level.
 struct LevelRun {
     explicit LevelRun(int storedLevel, const std::function<void(json&)>& edit = {}) {
-        statics_::resetForNewLaunch();
-        gameController::resetStatics();
-        timeController::resetStatics();
-        gameUIController::resetStatics();
         world.engine->addSystem(std::make_unique<AudioHost>());
         playerPrefz::setCurrentLevel(1, storedLevel);
         json scene = readJson("level_run_scene.json");
@@ -586,12 +582,10 @@ TEST(LevelRunConsole, CountdownStaticsAreReachable) {
     o.dataDir = testing::TempDir() + "/level_run_console";
     GameApp app(o);
     Console console(app);
-    timeController::resetStatics();
     EXPECT_EQ(console.run("static timeController.time 42.5")["value"], 42.5);
     EXPECT_FLOAT_EQ(timeController::time, 42.5f);
     EXPECT_EQ(console.run("static timeController.timeI")["value"], 100);
     EXPECT_EQ(console.run("static gameController.GamePlayOver")["value"], false);
-    timeController::resetStatics();
 }
 
 }  // namespace

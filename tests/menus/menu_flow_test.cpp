@@ -20,8 +20,6 @@ using namespace binrun;
 namespace {
 
 AppOptions freshLaunch() {
-    statics_::resetForNewLaunch();
-    adsController::resetForNewLaunch();
     AppOptions o;
     o.memoryStore = true;
     o.logToStderr = false;

@@ -17,11 +17,7 @@
 namespace binrun::test {
 
 struct MenuWorld : TestWorld {
-    MenuWorld() : TestWorld(registerAllTypes) {
-        statics_::resetForNewLaunch();
-        adsController::resetForNewLaunch();
-        engine->addSystem(std::make_unique<AudioHost>());
-    }
+    MenuWorld() : TestWorld(registerAllTypes) { engine->addSystem(std::make_unique<AudioHost>()); }
 
     GameObject* at(const std::string& path) const { return engine->findByPath(path); }
     template <class T>

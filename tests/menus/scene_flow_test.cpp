@@ -8,7 +8,6 @@
 #include "app/game_app.h"
 #include "menus/adsController.h"
 #include "progress/playerPrefz.h"
-#include "progress/statics_.h"
 
 using namespace binrun;
 
@@ -43,8 +42,6 @@ std::string startScene(bool next) {
 }
 
 AppOptions options(const std::string& scenesDir) {
-    statics_::resetForNewLaunch();
-    adsController::resetForNewLaunch();
     AppOptions o;
     o.memoryStore = true;
     o.logToStderr = false;

@@ -31,13 +31,10 @@ struct OnFootWorld {
     // `player` are the player's components after its body; `more` further root objects.
     OnFootWorld(const std::string& playerComponents, const std::string& more, int storedLevel = 7,
                 const std::function<void(Registry&)>& moreTypes = {}) {
-        if (moreTypes) moreTypes(world.registry);
-        statics_::resetForNewLaunch();
-        gameController::resetStatics();
-        timeController::resetStatics();
-        gameUIController::resetStatics();
-        portalScript::resetStatics();
-        VEPlayerTriggerHandler::resetStatics();
+        if (moreTypes) {
+            moreTypes(world.registry);
+            world.registry.resetStatics();  // the added types' statics too
+        }
         world.engine->addSystem(std::make_unique<AudioHost>());
         world.engine->addSystem(std::make_unique<PhysicsSystem>());
         playerPrefz::setCurrentLevel(1, storedLevel);

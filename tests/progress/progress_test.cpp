@@ -19,7 +19,6 @@ void registerTypes(Registry& r) {
 }
 
 struct ProgressTest : ::testing::Test {
-    void SetUp() override { statics_::resetForNewLaunch(); }
     TestWorld w{registerTypes};
 };
 

@@ -8,10 +8,6 @@
 
 #include "app/console.h"
 #include "app/game_app.h"
-#include "garbage_run/checkpoints_game.h"
-#include "level_run/timeController.h"
-#include "menus/adsController.h"
-#include "progress/statics_.h"
 
 namespace binrun::test {
 
@@ -24,16 +20,8 @@ inline AppOptions repositorySceneOptions() {
     return o;
 }
 
-inline AppOptions freshLaunchOnRepositoryScenes() {
-    statics_::resetForNewLaunch();
-    adsController::resetForNewLaunch();
-    checkpoints_game::resetStatics();
-    timeController::resetStatics();
-    return repositorySceneOptions();
-}
-
 struct GameConsole {
-    GameApp app{freshLaunchOnRepositoryScenes()};
+    GameApp app{repositorySceneOptions()};
     Console console{app};
 
     // Runs one line, expecting no error; the answer's value.

@@ -1,5 +1,7 @@
 #pragma once
-// A headless engine for tests: a registry, a memory log and an engine advanced 1/60 s a frame.
+// A headless engine for tests: a registry, a memory log and an engine advanced 1/60 s a frame. It
+// begins from a fresh launch: the registered types' class statics at their start values (a fixture
+// that registers more types later calls registry.resetStatics() again).
 
 #include <functional>
 #include <memory>
@@ -15,6 +17,7 @@ namespace binrun::test {
 struct TestWorld {
     explicit TestWorld(const std::function<void(Registry&)>& registerTypes = {}) {
         if (registerTypes) registerTypes(registry);
+        registry.resetStatics();
         engine = std::make_unique<Engine>(registry, log);
     }
 

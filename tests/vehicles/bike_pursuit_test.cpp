@@ -9,7 +9,6 @@
 #include <glm/geometric.hpp>
 
 #include "app/game_app.h"
-#include "garbage_run/checkpoints_game.h"
 #include "garbage_run/lookAtScript.h"
 #include "level_run/gameController.h"
 #include "level_run/gameUIController.h"
@@ -21,7 +20,6 @@
 #include "platform/ui/text.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "progress/playerPrefz.h"
-#include "progress/statics_.h"
 #include "support/game_console.h"
 #include "vehicles/controllerBikes.h"
 #include "vehicles/healthScript.h"
@@ -40,11 +38,6 @@ AppOptions gameOptions() {
 struct Pursuit {
     // `beforeStart` may change the loaded scene before its first frame.
     explicit Pursuit(int level, uint64_t seed = 3, const std::function<void(Engine&)>& beforeStart = {}) {
-        statics_::resetForNewLaunch();
-        checkpoints_game::resetStatics();
-        timeController::resetStatics();
-        gameController::resetStatics();
-        controllerBikes::resetStatics();
         playerPrefz::setCurrentLevel(1, level);
         e.random().setSeed(seed);
         EXPECT_EQ(app.loadScene(3), "");

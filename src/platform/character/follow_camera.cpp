@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "platform/core/codec.h"
 #include "platform/core/engine.h"
 #include "platform/core/smooth_follow.h"
 #include "platform/physics/layer_mask_codec.h"
@@ -16,15 +17,39 @@ void FollowCamera::onStart() {
     if (target) snap();
 }
 
+namespace {
+// Closer than this share of `distance`, the camera looks for a higher angle with a clear view.
+constexpr float kLiftBelow = 0.6f;
+constexpr float kLiftStep = 7.5f;
+}  // namespace
+
 void FollowCamera::snap() {
     yawVelocity_ = 0.0f;
+    pitchVelocity_ = 0.0f;
     lastTarget_ = target->position();
-    place(target->eulerAngles().y);
+    place(target->eulerAngles().y, 0.0f);
 }
 
-void FollowCamera::place(float yaw) {
+float FollowCamera::clearance(float pitch, float yaw) const {
+    const glm::vec3 back = -(quatFromEulerDegrees({pitch, yaw, 0.0f}) * glm::vec3(0, 0, 1));
+    const glm::vec3 pivot = target->position() + glm::vec3(0.0f, height, 0.0f);
+    return lineOfSightDistance(pivot, back, distance + margin, lineOfSightMask) - margin;
+}
+
+void FollowCamera::place(float yaw, float dt) {
+    // The lowest angle from `Angle` up that sees the character from far enough; rising is quick so
+    // the camera is over the wall before it reaches the character, settling back is slow.
+    float wanted = Angle;
+    while (wanted < maxAngle && clearance(wanted, yaw) < kLiftBelow * distance)
+        wanted = std::min(wanted + kLiftStep, maxAngle);
+    if (dt <= 0.0f) {
+        pitch_ = wanted;
+    } else {
+        const float smoothTime = wanted > pitch_ ? 0.12f : 0.6f;
+        pitch_ = smoothDamp(pitch_, wanted, pitchVelocity_, smoothTime, dt);
+    }
     GameObject& camera = gameObject();
-    camera.setEulerAngles({Angle, yaw, 0.0f});
+    camera.setEulerAngles({pitch_, yaw, 0.0f});
     const glm::vec3 back = -camera.forward();
     const glm::vec3 pivot = target->position() + glm::vec3(0.0f, height, 0.0f);
     const float clear = lineOfSightDistance(pivot, back, distance + margin, lineOfSightMask) - margin;
@@ -47,7 +72,7 @@ void FollowCamera::onLateUpdate() {
         next = smoothDampAngle(yaw, heading, yawVelocity_, smooth, dt);
     else
         yawVelocity_ = 0.0f;
-    place(next);
+    place(next, dt);
 }
 
 void FollowCamera::reflect(Reflect<FollowCamera>& r) {
@@ -57,6 +82,7 @@ void FollowCamera::reflect(Reflect<FollowCamera>& r) {
     r.field("Angle", &FollowCamera::Angle);
     r.field("smooth", &FollowCamera::smooth);
     r.field("margin", &FollowCamera::margin);
+    r.field("maxAngle", &FollowCamera::maxAngle);
     r.field("lineOfSightMask", &FollowCamera::lineOfSightMask);
     r.op("snap", &FollowCamera::snap);
 }

@@ -4,7 +4,9 @@
 // the pivot and itself (the chase camera's line-of-sight correction) less `margin`, so walls and door
 // frames never hide the character. While the character walks away from it or across, it swings
 // round behind after the heading (`smooth` seconds); walking towards it, it holds its heading and
-// backs away, so the character never spins round with it. It runs after every frame.
+// backs away, so the character never spins round with it. Where what blocks it would press it into
+// the character's back (a wall just behind, outdoors beside the house), it rises over it, up to
+// `maxAngle`, and settles back to `Angle` when the way is clear. It runs after every frame.
 
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
@@ -21,6 +23,7 @@ class FollowCamera : public Component {
     float Angle = 22.0f;
     float smooth = 0.45f;
     float margin = 0.25f;
+    float maxAngle = 75.0f;
     LayerMask lineOfSightMask;
 
     void onStart() override;
@@ -31,8 +34,11 @@ class FollowCamera : public Component {
     static void reflect(Reflect<FollowCamera>& r);
 
   private:
-    void place(float yaw);
+    void place(float yaw, float dt);
+    float clearance(float pitch, float yaw) const;
     float yawVelocity_ = 0.0f;
+    float pitch_ = 0.0f;
+    float pitchVelocity_ = 0.0f;
     glm::vec3 lastTarget_{0.0f};
 };
 

@@ -115,6 +115,11 @@ TypeInfo& Registry::addInfo(const std::string& name, std::type_index type) {
     return *raw;
 }
 
+void Registry::resetStatics() const {
+    for (const auto& type : types_)
+        for (const FieldInfo& s : type->statics) s.reset();
+}
+
 const TypeInfo* Registry::find(std::string_view name) const {
     auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : it->second;

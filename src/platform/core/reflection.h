@@ -49,6 +49,7 @@ struct FieldInfo {
     std::type_index type = typeid(void);  // the C++ type of the field, for contracts by name
     std::function<json(const void* owner)> save;
     std::function<std::string(void* owner, const json& value, LoadContext& ctx)> load;  // "" when fine
+    std::function<void()> reset;  // class statics only: back to the value the program starts with
 };
 
 struct OperationInfo {
@@ -80,6 +81,16 @@ struct TypeInfo {
     // back), then a path string (or null) for an operation taking an object.
     const OperationInfo* operationFor(std::string_view name, const json& argument) const;
 };
+
+// The value a class static had when it was first registered in this process, kept for the process's
+// life. The game registers its types before any of its code runs (at launch; the tests before their
+// first test), so this is the value the program starts with, and a later registry (the next launch,
+// the next test world) resets to it too.
+template <class F>
+const F& startValue(F* variable) {
+    static std::map<const F*, F> first;
+    return first.try_emplace(variable, *variable).first->second;
+}
 
 // The value an operation argument takes from JSON (console, event lists, messages).
 template <class Arg>
@@ -138,6 +149,7 @@ class Reflect {
         f.load = [variable](void*, const json& v, LoadContext& ctx) {
             return Codec<F>::load(v, *variable, ctx);
         };
+        f.reset = [variable, start = &startValue(variable)] { *variable = *start; };
         info_.statics.push_back(std::move(f));
         return *this;
     }
@@ -289,6 +301,10 @@ class Registry {
         return find(std::type_index(typeid(T)));
     }
     const std::vector<std::unique_ptr<TypeInfo>>& all() const { return types_; }
+    // Every registered class static back to the value the program starts with: a new launch of the
+    // game, or a test beginning from one. Statics a type keeps out of the registry escape it, so every
+    // class static of a registered type is registered (instances and events included).
+    void resetStatics() const;
 
   private:
     TypeInfo& addInfo(const std::string& name, std::type_index type);

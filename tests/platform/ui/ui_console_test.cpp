@@ -6,7 +6,6 @@
 
 #include "app/console.h"
 #include "app/game_app.h"
-#include "progress/statics_.h"
 
 using namespace binrun;
 
@@ -48,10 +47,7 @@ struct UiConsoleTest : ::testing::Test {
         o.scenesDir = makeScenes();
         return o;
     }
-    void SetUp() override {
-        statics_::resetForNewLaunch();
-        ASSERT_FALSE(console.run("load 0").contains("error"));
-    }
+    void SetUp() override { ASSERT_FALSE(console.run("load 0").contains("error")); }
     json value(const std::string& line) {
         json a = console.run(line);
         EXPECT_FALSE(a.contains("error")) << line << ": " << a.dump();
