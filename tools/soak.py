@@ -4,12 +4,13 @@ do, while the game's resident memory (VmRSS) is sampled. Prints the samples and 
 warm-up, in MB an hour, fitted by least squares; a game that keeps memory per run shows it here.
 
 Usage: tools/soak.py [--minutes 20] [--warmup 5] [--level 1] [--every 10] [--binary build/release/binrun]
-                     [--csv FILE]
+                     [--scenes scenes] [--csv FILE]
 Exits 1 when the game stops before the time is up (a crash, an error line) or the slope is 1 MB/h or more.
 """
 import argparse
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -46,13 +47,19 @@ def main():
     parser.add_argument("--level", type=int, default=1)
     parser.add_argument("--every", type=float, default=10, help="seconds between samples")
     parser.add_argument("--binary", default=os.path.join(ROOT, "build/release/binrun"))
+    parser.add_argument("--scenes", default=os.path.join(ROOT, "scenes"))
     parser.add_argument("--csv", help="also write the samples (seconds, runs, kB) here")
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="binrun_soak_") as data:
+        # The game and its scenes as they are now: a rebuild or a merge during the soak changes neither.
+        binary = os.path.join(data, "binrun")
+        shutil.copy2(args.binary, binary)
+        scenes = os.path.join(data, "scenes")
+        shutil.copytree(args.scenes, scenes)
         game = subprocess.Popen(
-            [args.binary, "--headless", "--autopilot", "--level", str(args.level), "--runs", "1000000000",
-             "--data-dir", data],
+            [binary, "--headless", "--autopilot", "--level", str(args.level), "--runs", "1000000000",
+             "--data-dir", os.path.join(data, "data"), "--scenes", scenes],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         runs = [0]
         errors = []
