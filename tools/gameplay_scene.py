@@ -147,16 +147,20 @@ def truck_body():
     return obj("Body", children=cab + body + compactor + middle)
 
 
+ARROW_RAISE = 35.0  # degrees the chevron's nose stands above the line to the zone
+
+
 def truck(spawn):
     body = truck_body()
     # Child 1 holds the camera's fixed view points (the C key and CameraSwitch cycle through them).
     views = obj("Views", children=[obj("ViewHigh", (0, 9, -14), (30, 0, 0)),
                                    obj("ViewSide", (9, 3, 2), (10, -90, 0))])
     # The arrow floats above the truck; its pointer (child 0) turns towards the zone. The chevron is a
-    # thick one, its nose dipped, so the chase camera behind and above sees its top and not its edge.
+    # thick one, its nose raised so that its top faces the chase camera behind and a little above
+    # (a flat plate would show that camera its edge); just above the roof, so the camera looks down.
     arrow = obj("Arrow", (0, 4.4, 0), children=[
         obj("Pointer", components=[{"type": "lookAtScript", "target": "/City/Zones/PickupZone"}],
-            children=[mesh("Chevron", "chevron", (0, 0, 0), (2.6, 3.0, 3.2), "arrow", (25, 0, 0))])])
+            children=[mesh("Chevron", "chevron", (0, 0, 0), (2.6, 3.0, 3.2), "arrow", (-ARROW_RAISE, 0, 0))])])
     wheels = []
     for name, x, z in (("WheelFR", 1.0, 2.64), ("WheelFL", -1.0, 2.64), ("WheelRR", 1.0, -2.4),
                        ("WheelRL", -1.0, -2.4)):

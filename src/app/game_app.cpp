@@ -115,6 +115,7 @@ void GameApp::flushStore() {
 
 void GameApp::enterBackground(const std::string& why) {
     if (inBackground_) return;
+    const Input::Hearing heard = engine_->input().hear(InputEvent::lifecycle("background", why));
     inBackground_ = true;
     log_->line("lifecycle: to the background (" + why + ")");
     tellApplicationPause(true);
@@ -124,6 +125,7 @@ void GameApp::enterBackground(const std::string& why) {
 
 void GameApp::enterForeground(const std::string& why) {
     if (!inBackground_) return;
+    const Input::Hearing heard = engine_->input().hear(InputEvent::lifecycle("foreground", why));
     inBackground_ = false;
     log_->line("lifecycle: back in the foreground (" + why + ")");
     if (AudioHost* audio = engine_->system<AudioHost>()) audio->audio().setSuspended(false);
@@ -131,6 +133,7 @@ void GameApp::enterForeground(const std::string& why) {
 }
 
 void GameApp::lowMemory() {
+    const Input::Hearing heard = engine_->input().hear(InputEvent::lifecycle("lowmemory", ""));
     log_->line("lifecycle: the system is low on memory");
     flushStore();
 }

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     cli.add_option(
         "--frames", run.frames,
         "stop after N frames (headless default when neither --frames nor --seconds is given: 600)");
-    cli.add_option("--seconds", run.seconds, "stop after S seconds of game time");
+    cli.add_option("--seconds", run.seconds,
+                   "stop after S seconds of game time (with --autopilot: end each run after S seconds)");
     cli.add_option("--data-dir", app.dataDir,
                    "folder of the progress record, settings and log (also BINRUN_DATA_DIR; default "
                    "$XDG_DATA_HOME/binrun, else ~/.local/share/binrun)");
@@ -43,6 +44,13 @@ int main(int argc, char** argv) {
     cli.add_option("--runs", run.runs, "with --autopilot: how many runs")->check(CLI::PositiveNumber);
     cli.add_option("--screenshot", run.screenshot,
                    "save a screenshot (PNG) after --frames frames, then quit");
+    cli.add_option("--record", run.recordFile,
+                   "record the run to a replay FILE (seed, platform, every input event, a state hash each "
+                   "second); an existing file is kept unless --force");
+    cli.add_flag("--force", run.force, "with --record: replace the file if it exists");
+    cli.add_option("--replay", run.replayFile,
+                   "play a replay FILE back headless, print the state hash of each second and say where it "
+                   "first differs from the recorded run (exit 1), or that none does (exit 0)");
     CLI11_PARSE(cli, argc, argv);
     if (run.seed) app.seed = static_cast<uint64_t>(*run.seed);
     return binrun::runGame(run);

@@ -14,10 +14,11 @@
 #include "app/autopilot_run.h"
 #include "app/component_registry.h"
 #include "app/console.h"
+#include "app/replay_player.h"
+#include "app/replay_recorder.h"
 #include "level_run/gameController.h"
 #include "platform/core/scene_file.h"
 #include "platform/render/render_system.h"
-#include "vehicles/controllerBikes.h"
 #if BINRUN_DESKTOP
 #include "platform/backend/desktop/desktop_loop.h"
 #endif
@@ -26,27 +27,20 @@ namespace binrun {
 
 namespace {
 
-// What keeps a bike pursuit level of a scene from being played: each level group of the level
-// controller that holds a controllerBikes is asked about its own level.
-std::vector<std::string> bikePursuitProblems(const std::vector<GameObject*>& roots) {
+// What keeps a level of a scene from being played: every component of the scene (`all` its objects)
+// is asked about each level group of each level controller, active or not.
+std::vector<std::string> levelProblems(const std::vector<const GameObject*>& all) {
     std::vector<std::string> out;
-    std::function<void(GameObject&, const std::function<void(GameObject&)>&)> walk =
-        [&walk](GameObject& o, const std::function<void(GameObject&)>& visit) {
-            visit(o);
-            for (GameObject* c : o.children()) walk(*c, visit);
-        };
-    for (GameObject* root : roots)
-        walk(*root, [&](GameObject& o) {
-            const gameController* level = o.getComponent<gameController>();
-            if (!level || !level->levels_objs_toActive) return;
-            const GameObject& groups = *level->levels_objs_toActive;
-            for (size_t k = 0; k < groups.childCount(); ++k)
-                walk(*groups.child(k), [&](GameObject& g) {
-                    if (const controllerBikes* bikes = g.getComponent<controllerBikes>())
-                        for (const std::string& p : bikes->problemsFor(static_cast<int>(k) + 1))
-                            out.push_back(p);
-                });
-        });
+    for (const GameObject* o : all) {
+        const gameController* level = o->getComponent<gameController>();
+        if (!level || !level->levels_objs_toActive) continue;
+        const GameObject& groups = *level->levels_objs_toActive;
+        for (size_t k = 0; k < groups.childCount(); ++k)
+            for (const GameObject* x : all)
+                for (const auto& c : x->components())
+                    for (std::string& p : c->levelProblems(static_cast<int>(k) + 1, *groups.child(k)))
+                        out.push_back(std::move(p));
+    }
     return out;
 }
 
@@ -74,19 +68,16 @@ int checkScenes(GameApp& app, std::ostream& out) {
             out << "FAIL " << i << " " << lines << "\n";
             continue;
         }
-        size_t count = 0;
+        std::vector<const GameObject*> all;  // every object of the scene, active or not
+        for (GameObject* r : b.roots) forEachInTree(*r, [&](const GameObject& o) { all.push_back(&o); });
         std::vector<std::string> problems;  // what components say is wrong with their fields
-        std::function<void(GameObject*)> countAll = [&](GameObject* o) {
-            ++count;
+        for (const GameObject* o : all)
             for (const auto& c : o->components())
                 if (std::string p = c->sceneProblem(); !p.empty()) problems.push_back(o->path() + ": " + p);
-            for (GameObject* c : o->children()) countAll(c);
-        };
-        for (GameObject* r : b.roots) countAll(r);
-        for (const std::string& p : bikePursuitProblems(b.roots)) problems.push_back(p);
+        for (const std::string& p : levelProblems(all)) problems.push_back(p);
         for (const std::string& problem : problems) out << "FAIL " << i << " " << problem << "\n";
         if (!problems.empty()) ++bad;
-        out << (problems.empty() ? "ok   " : "     ") << i << " " << list[i] << " (" << count
+        out << (problems.empty() ? "ok   " : "     ") << i << " " << list[i] << " (" << all.size()
             << " objects)\n";
         for (GameObject* r : b.roots) e.discardDetached(r);
     }
@@ -249,6 +240,18 @@ std::string progressLine(const AutopilotRunProgress& p) {
     return line;
 }
 
+// Starts the replay recorder when --record asks for one; false (after saying why) when it cannot.
+bool startRecording(GameApp& app, const RunOptions& o, std::unique_ptr<ReplayRecorder>& recorder) {
+    if (o.recordFile.empty()) return true;
+    ReplayRecorder::Started started = ReplayRecorder::start(app, o.recordFile, o.force);
+    if (!started.recorder) {
+        std::cerr << started.error << "\n";
+        return false;
+    }
+    recorder = std::move(started.recorder);
+    return true;
+}
+
 // With no window to show, the game says so, plays the autopilot's run of level 1 headless with a
 // progress line in game time, prints its result, and tells how to play in a window.
 int playWithoutDisplay(RunOptions& o, const std::string& why) {
@@ -257,6 +260,8 @@ int playWithoutDisplay(RunOptions& o, const std::string& why) {
     o.app.headless = true;
     o.app.logToStderr = false;  // the game's log lines would break the progress line: binrun.log has them
     GameApp app(o.app);
+    std::unique_ptr<ReplayRecorder> recorder;
+    if (!startRecording(app, o, recorder)) return 2;
     AutopilotRunOptions a;
     a.level = o.level;  // 1 unless --level says otherwise
     a.seed = o.seed ? static_cast<uint64_t>(*o.seed) : 1;
@@ -290,6 +295,21 @@ int playWithoutDisplay(RunOptions& o, const std::string& why) {
 }  // namespace
 
 int runGame(RunOptions& o) {
+    if (!o.replayFile.empty()) {
+        if (!o.recordFile.empty() || o.checkScenes || !o.execFile.empty() || o.autopilot) {
+            std::cerr
+                << "--replay plays a recorded run by itself: leave out --record, --exec, --check-scenes "
+                   "and --autopilot\n";
+            return 2;
+        }
+        return ReplayPlayer::run(o.replayFile, o.app, std::cout, std::cerr);
+    }
+    if (!o.recordFile.empty() && (o.checkScenes || !o.execFile.empty())) {
+        std::cerr
+            << "--record records a run of the game (in its window, --headless or --autopilot), not --exec "
+               "or --check-scenes\n";
+        return 2;
+    }
     const bool wantsWindow = !o.headless && o.execFile.empty() && !o.checkScenes;
     if (wantsWindow && o.screenshot.empty() && !displayAvailable())
         return playWithoutDisplay(o, BINRUN_DESKTOP ? "no display to open the game's window on"
@@ -301,12 +321,15 @@ int runGame(RunOptions& o) {
         return bad > 0 ? 1 : 0;
     }
     if (!o.execFile.empty()) return runConsole(app, o);
+    std::unique_ptr<ReplayRecorder> recorder;
+    if (!startRecording(app, o, recorder)) return 2;
     if (o.autopilot && o.headless) {
         // Headless it plays whole runs at full speed; in a window it is the attract mode.
         AutopilotRunOptions a;
         a.level = o.level;
         a.runs = o.runs;
         a.seed = o.seed ? static_cast<uint64_t>(*o.seed) : 1;
+        if (o.seconds) a.maxGameSeconds = *o.seconds;
         return runAutopilot(app, a, std::cout);
     }
 #if BINRUN_DESKTOP

@@ -21,6 +21,9 @@ struct RunOptions {
     int level = 1;
     int runs = 1;
     std::string screenshot;
+    std::string recordFile;  // write the run to this replay file
+    bool force = false;      // with recordFile: replace an existing file
+    std::string replayFile;  // play this replay file back headless
 };
 
 int runGame(RunOptions& options);

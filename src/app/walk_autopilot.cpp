@@ -92,6 +92,9 @@ void WalkAutopilot::onDisable() {
 WalkAutopilot* attachWalkAutopilot(Engine& engine) {
     GameObject* player = engine.findWithTag("Player");
     if (!player || !player->getComponent<CharacterWalker>()) return nullptr;
+    // It walks from what the game shows, so a replay needs only the moment it took over.
+    const Input::Hearing heard =
+        engine.input().hear(InputEvent::named(InputEvent::Kind::Autopilot, "walker"));
     if (auto* pilot = player->getComponent<WalkAutopilot>()) {
         pilot->setEnabled(true);
         return pilot;

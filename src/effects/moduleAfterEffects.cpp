@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr const char* kDialoguePoint = "assignC";  // the tag of a dialogue point's zone
+
 int currentLevel() {
     return playerPrefz::getCurrentLevel(1);
 }
@@ -22,14 +24,29 @@ void moduleAfterEffects::onStart() {
     if (currentLevel() == 7) SM->happyLevel();
     if (currentLevel() == 8) SM->happyLevel();
     // A level with dialogue points but no dialogue group would never show its bar: say so once.
-    const int level = currentLevel();
-    if (parentSimpleDialouges && level >= 1 &&
-        static_cast<size_t>(level) > parentSimpleDialouges->childCount() &&
-        !engine().findAllWithTag("assignC").empty())
-        binrun::gameLog("moduleAfterEffects on " + gameObject().path() + ": parentSimpleDialouges has " +
-                        std::to_string(parentSimpleDialouges->childCount()) +
-                        " dialogue groups, none for level " + std::to_string(level) +
-                        "; its dialogue bar will not show");
+    if (std::string missing = missingDialogueGroup(currentLevel());
+        !missing.empty() && !engine().findAllWithTag(kDialoguePoint).empty())
+        binrun::gameLog(missing);
+}
+
+std::vector<std::string> moduleAfterEffects::levelProblems(int level,
+                                                           const binrun::GameObject& levelObjects) const {
+    bool talks = false;
+    binrun::forEachInTree(levelObjects, [&](const binrun::GameObject& o) {
+        talks = talks || o.tag == kDialoguePoint;
+        return !talks;
+    });
+    if (std::string missing = missingDialogueGroup(level); talks && !missing.empty()) return {missing};
+    return {};
+}
+
+std::string moduleAfterEffects::missingDialogueGroup(int level) const {
+    if (!parentSimpleDialouges || level < 1 ||
+        static_cast<size_t>(level) <= parentSimpleDialouges->childCount())
+        return "";
+    return "moduleAfterEffects on " + gameObject().path() + ": parentSimpleDialouges has " +
+           std::to_string(parentSimpleDialouges->childCount()) + " dialogue groups, none for level " +
+           std::to_string(level) + "; its dialogue bar will not show";
 }
 
 // ---- task effects ---------------------------------------------------------------------------------

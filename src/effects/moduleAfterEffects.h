@@ -18,7 +18,8 @@
 //
 // The last created one is `instance`. SM, the effect entries, bar and barUI are required scene
 // references; `parentSimpleDialouges` holds one dialogue group per level (child k for level k + 1):
-// a level without one gets no dialogue bar, with one log line at start.
+// a level with dialogue points but without one gets no dialogue bar, with one log line at start, and
+// `binrun --check-scenes` reports it for every such level of the scene.
 
 #include <vector>
 
@@ -43,6 +44,8 @@ class moduleAfterEffects : public binrun::Component {
 
     void onAwake() override;
     void onStart() override;
+    // The scene check's question: a level whose objects hold a dialogue point needs a dialogue group.
+    std::vector<std::string> levelProblems(int level, const binrun::GameObject& levelObjects) const override;
 
     void playTaskComplete(glm::vec3 worldPos);
     void playTaskCompleteSmall(glm::vec3 worldPos);
@@ -62,5 +65,6 @@ class moduleAfterEffects : public binrun::Component {
   private:
     binrun::Sequence showDial2(int delaySec);
     std::string getDialouge() const;
+    std::string missingDialogueGroup(int level) const;  // "" when the level has its group
     void extra();
 };

@@ -50,6 +50,13 @@ std::vector<std::string> controllerBikes::problemsFor(int level) const {
     return out;
 }
 
+std::vector<std::string> controllerBikes::levelProblems(int level,
+                                                        const binrun::GameObject& levelObjects) const {
+    for (const binrun::GameObject* o = &gameObject(); o; o = o->parent())
+        if (o == &levelObjects) return problemsFor(level);
+    return {};
+}
+
 void controllerBikes::setLevel() {
     const std::vector<std::string> problems = problemsFor(levelNumber);
     if (!problems.empty()) {

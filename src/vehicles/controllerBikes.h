@@ -52,6 +52,8 @@ class controllerBikes : public binrun::Component {
     // What keeps `level` from being played with this controller as the scene authored it, one line
     // each ("" when nothing); --check-scenes and the start both ask.
     std::vector<std::string> problemsFor(int level) const;
+    // The scene check's question: the pursuit of the level whose group holds this controller.
+    std::vector<std::string> levelProblems(int level, const binrun::GameObject& levelObjects) const override;
 
     void onAwake() override;
     void onStart() override;

@@ -26,11 +26,14 @@ double tidy(double v, double step = 0.01) {
 // Pointer id of the console's taps, apart from the mouse (0) and fingers.
 constexpr int kConsolePointer = 1000;
 
-Text* textOn(GameObject& o) {
-    if (Text* t = o.getComponent<Text>()) return t;
-    for (GameObject* c : o.children())
-        if (Text* t = textOn(*c)) return t;
-    return nullptr;
+// The first Text in the object's tree, active or not.
+Text* textOn(GameObject& root) {
+    Text* found = nullptr;
+    forEachInTree(root, [&](GameObject& o) {
+        if (!found) found = o.getComponent<Text>();
+        return !found;
+    });
+    return found;
 }
 
 json describe(const UiWidget& w) {

@@ -10,6 +10,7 @@
 //
 // Delayed calls and messages reach operations by the names the type registered (see reflection.h).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +56,13 @@ class Component : public Object {
     /// can be authored wrongly says so here, logs it once at creation and carries on; `binrun
     /// --check-scenes` reports it for every component of every scene.
     virtual std::string sceneProblem() const { return ""; }
+    /// What keeps level `level` from being played as the scene authored it, one line each (none:
+    /// empty). `binrun --check-scenes` asks every component of a scene whose objects are grouped by
+    /// level (the game's level controller), once for each level, with that level's group of objects,
+    /// which the file keeps inactive, as the game does for every level but the one played.
+    virtual std::vector<std::string> levelProblems(int /*level*/, const GameObject& /*levelObjects*/) const {
+        return {};
+    }
 
     GameObject& gameObject() const { return *owner_; }
     ObjectRef objectRef() const;
@@ -96,7 +104,9 @@ class Component : public Object {
     friend class Engine;
     friend class GameObject;
 
-    unsigned idlePasses_ = 0;  // passes whose callback this type leaves to the base (see above)
+    unsigned idlePasses_ = 0;    // passes whose callback this type leaves to the base (see above)
+    unsigned parkedPasses_ = 0;  // passes it was taken out of while disabled or inactive
+    uint64_t liveOrder_ = 0;     // its place in the engine's live list
     GameObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/core/reflection.h"
 
@@ -24,6 +25,8 @@ Engine::Engine(const Registry& registry, Log& log) : registry_(registry), log_(l
     previous_ = currentEngine;
     currentEngine = this;
     device_.log = [this](const std::string& line) { log_.line(line); };
+    random_.setHeardBy(&input_);
+    scenes_.setHeardBy(&input_);
 }
 
 Engine::~Engine() {
@@ -132,8 +135,9 @@ void Engine::attachRoots(const std::vector<GameObject*>& roots, GameObject* pare
 }
 
 GameObject* Engine::instantiate(const GameObject& original, GameObject* parent) {
-    std::function<GameObject*(const GameObject&, GameObject*)> copy = [&](const GameObject& src,
-                                                                          GameObject* dstParent) {
+    // The copy is built detached, each object under the copy of its parent, then attached as one tree.
+    std::unordered_map<const GameObject*, GameObject*> copyOf;
+    forEachInTree(original, [&](const GameObject& src) {
         GameObject* o = createDetached(src.name);
         o->tag = src.tag;
         o->layer = src.layer;
@@ -150,14 +154,14 @@ GameObject* Engine::instantiate(const GameObject& original, GameObject* parent) 
             table_.add(*clone);
             o->components_.push_back(std::move(clone));
         }
-        if (dstParent) {
+        if (&src != &original) {
+            GameObject* dstParent = copyOf.at(src.parent_);
             o->parent_ = dstParent;
             dstParent->children_.push_back(o);
         }
-        for (GameObject* ch : src.children_) copy(*ch, o);
-        return o;
-    };
-    GameObject* root = copy(original, nullptr);
+        copyOf[&src] = o;
+    });
+    GameObject* root = copyOf.at(&original);
     attachRoots({root}, parent);
     return root;
 }
@@ -275,6 +279,7 @@ void Engine::componentAdded(Component& c) {
     }
     if (c.enabled_ && !c.destroyed_ && !c.enabledCalled_) {
         c.enabledCalled_ = true;
+        unpark(c);
         guarded(c, "onEnable", [&] { c.onEnable(); });
     }
     if (!c.started_ && !c.startQueued_) {
@@ -283,28 +288,30 @@ void Engine::componentAdded(Component& c) {
     }
 }
 
-void Engine::activateTree(GameObject& o) {
-    if (!o.activeInHierarchy_ || o.destroyed_) return;
-    // Snapshot: components added by onAwake are handled by componentAdded.
-    std::vector<Component*> comps;
-    for (auto& c : o.components_) comps.push_back(c.get());
-    for (Component* c : comps) {
-        if (c->destroyed_ || !o.activeInHierarchy_) continue;
-        if (!c->awakened_) {
-            c->awakened_ = true;
-            guarded(*c, "onAwake", [&] { c->onAwake(); });
+void Engine::activateTree(GameObject& root) {
+    forEachInTree(root, [&](GameObject& o) {
+        if (!o.activeInHierarchy_ || o.destroyed_) return false;
+        // Snapshot: components added by onAwake are handled by componentAdded.
+        std::vector<Component*> comps;
+        for (auto& c : o.components_) comps.push_back(c.get());
+        for (Component* c : comps) {
+            if (c->destroyed_ || !o.activeInHierarchy_) continue;
+            if (!c->awakened_) {
+                c->awakened_ = true;
+                guarded(*c, "onAwake", [&] { c->onAwake(); });
+            }
+            if (c->enabled_ && !c->destroyed_ && !c->enabledCalled_ && o.activeInHierarchy_) {
+                c->enabledCalled_ = true;
+                unpark(*c);
+                guarded(*c, "onEnable", [&] { c->onEnable(); });
+            }
+            if (!c->started_ && !c->startQueued_) {
+                c->startQueued_ = true;
+                pendingStart_.push_back(c);
+            }
         }
-        if (c->enabled_ && !c->destroyed_ && !c->enabledCalled_ && o.activeInHierarchy_) {
-            c->enabledCalled_ = true;
-            guarded(*c, "onEnable", [&] { c->onEnable(); });
-        }
-        if (!c->started_ && !c->startQueued_) {
-            c->startQueued_ = true;
-            pendingStart_.push_back(c);
-        }
-    }
-    std::vector<GameObject*> kids = o.children_;
-    for (GameObject* ch : kids) activateTree(*ch);
+        return true;  // its children as they stand after its callbacks
+    });
 }
 
 void Engine::deactivateTree(GameObject& o) {
@@ -336,6 +343,7 @@ void Engine::componentEnabledChanged(Component& c) {
     if (c.destroyed_ || !c.owner_->inScene_ || !c.owner_->activeInHierarchy_) return;
     if (c.enabled_ && !c.enabledCalled_) {
         c.enabledCalled_ = true;
+        unpark(c);
         guarded(c, "onEnable", [&] { c.onEnable(); });
         if (!c.started_ && !c.startQueued_) {
             c.startQueued_ = true;
@@ -363,6 +371,7 @@ void Engine::runPendingStarts() {
 }
 
 void Engine::addLive(Component* c) {
+    c->liveOrder_ = nextLiveOrder_++;
     live_.push_back(c);
     for (auto& list : passLists_) list.push_back(c);
 }
@@ -389,15 +398,49 @@ void Engine::compactFreed() {
 template <class Fn>
 void Engine::pass(PassIndex index, unsigned bit, const char* what, Fn&& fn) {
     std::vector<Component*>& list = passLists_[index];
-    const size_t n = list.size();
-    bool idleSeen = false;
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+    // Components that join the scene during the pass wait for the next one; those re-enabled
+    // during it are put back in their place (see unpark), so they run if they come later.
+    const uint64_t joinedFrom = nextLiveOrder_;
+    bool idleSeen = false, parkSeen = false;
+    runningPass_ = index;
+    for (passCursor_ = 0; passCursor_ < list.size(); ++passCursor_) {
+        Component* c = list[passCursor_];
+        if (c->liveOrder_ >= joinedFrom) break;
+        if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) {
+            parkSeen = parkSeen || parkable(*c);
+            continue;
+        }
         guarded(*c, what, [&] { fn(*c); });
         idleSeen = idleSeen || (c->idlePasses_ & bit);
     }
-    if (idleSeen) std::erase_if(list, [bit](const Component* c) { return (c->idlePasses_ & bit) != 0; });
+    runningPass_ = -1;
+    // Idle types leave the pass for good; disabled and inactive components until they are enabled
+    // again, so a city full of switched-off objects costs nothing per step.
+    if (idleSeen || parkSeen)
+        std::erase_if(list, [bit](Component* c) {
+            if (c->idlePasses_ & bit) return true;
+            if (!parkable(*c)) return false;
+            c->parkedPasses_ |= bit;
+            return true;
+        });
+}
+
+bool Engine::parkable(const Component& c) {
+    return !c.destroyed_ && !c.enabledCalled_ && (!c.enabled_ || !c.owner_->activeInHierarchy_);
+}
+
+void Engine::unpark(Component& c) {
+    if (!c.parkedPasses_) return;
+    for (int index = 0; index < kPassCount; ++index) {
+        if (!(c.parkedPasses_ & (1u << index))) continue;
+        std::vector<Component*>& list = passLists_[index];
+        auto at = std::lower_bound(list.begin(), list.end(), c.liveOrder_,
+                                   [](const Component* x, uint64_t order) { return x->liveOrder_ < order; });
+        const size_t position = static_cast<size_t>(at - list.begin());
+        list.insert(at, &c);
+        if (runningPass_ == index && position <= passCursor_) ++passCursor_;
+    }
+    c.parkedPasses_ = 0;
 }
 
 void Engine::reportFailure(Component& c, const char* what, const std::string& message) {
@@ -408,6 +451,10 @@ void Engine::reportFailure(Component& c, const char* what, const std::string& me
 
 void Engine::frame(double realDeltaSeconds) {
     currentEngine = this;
+    // What the frame does to the input follows from what was heard before it.
+    InputListener* listener = input_.listener();
+    if (listener) listener->frameBegins(realDeltaSeconds);
+    const Input::Hearing inFrame = input_.quiet();
     // A long frame (a stall, a breakpoint) never brings more than kMaxFrameTime of real or of game
     // time, whatever the time scale: at most 17 physics steps catch up.
     const double real = std::clamp(realDeltaSeconds, 0.0, GameTime::kMaxFrameTime);
@@ -441,6 +488,7 @@ void Engine::frame(double realDeltaSeconds) {
     pass(kLate, Component::kLatePass, "onLateUpdate", [](Component& c) { c.onLateUpdate(); });
     for (auto& s : systems_) s->draw(*this);
     endOfFrame();
+    if (listener) listener->frameEnded();
 }
 
 void Engine::animatorIK(GameObject& animated, int layer) {

@@ -26,8 +26,10 @@
 #include <set>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -78,13 +80,21 @@ class Engine {
     S& addSystem(std::unique_ptr<S> system) {
         S& ref = *system;
         systemsByType_[typeid(S)] = system.get();
+        systemLookups_.clear();
         systems_.push_back(std::move(system));
         return ref;
     }
+    // Asked every frame from game code (a gizmo asking for the drawing), so the answer for each
+    // asked type is kept by its type_info's address: a few pointer compares, no name hashing.
     template <class S>
     S* system() const {
+        const std::type_info* type = &typeid(S);
+        for (const auto& [asked, found] : systemLookups_)
+            if (asked == type) return static_cast<S*>(found);
         auto it = systemsByType_.find(typeid(S));
-        return it == systemsByType_.end() ? nullptr : static_cast<S*>(it->second);
+        EngineSystem* found = it == systemsByType_.end() ? nullptr : it->second;
+        systemLookups_.emplace_back(type, found);
+        return static_cast<S*>(found);
     }
 
     // Move watchers. A system (physics, drawing) asks for a watcher once; from then on every object in
@@ -191,6 +201,8 @@ class Engine {
     template <class Fn>
     void pass(PassIndex index, unsigned bit, const char* what, Fn&& fn);
     void addLive(Component* c);
+    static bool parkable(const Component& c);  // disabled or inactive, with no onEnable pending
+    void unpark(Component& c);                 // back into the passes it was parked out of
     void compactFreed();
     void runDelayedCalls();
     void runSequences();
@@ -220,12 +232,18 @@ class Engine {
 
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
+    mutable std::vector<std::pair<const std::type_info*, EngineSystem*>> systemLookups_;  // see system()
 
     std::vector<GameObject*> objects_;  // every object, creation order; null once freed
     std::vector<GameObject*> roots_;    // objects in the scene without a parent
     std::vector<Component*> live_;      // components in the scene, creation order
-    std::array<std::vector<Component*>, kPassCount> passLists_;  // live_ less those idle in each pass
-    std::unordered_set<const Component*> freed_;                 // freed since the last compaction
+    // live_ less those idle in each pass and those parked out of it while disabled or inactive,
+    // in live_'s order (liveOrder_).
+    std::array<std::vector<Component*>, kPassCount> passLists_;
+    uint64_t nextLiveOrder_ = 0;
+    int runningPass_ = -1;                        // the pass being run, -1 between passes
+    size_t passCursor_ = 0;                       // its position in its list
+    std::unordered_set<const Component*> freed_;  // freed since the last compaction
     std::unordered_set<const GameObject*> freedObjects_;
     std::vector<Component*> pendingStart_;
     std::vector<GameObject*> pendingDestroyObjects_;

@@ -150,24 +150,30 @@ class GameObject : public Object {
 
 // The house's one walk of an object tree: visit(object) for root and every object below it, each
 // parent before its children, children in order. A visitor that returns bool prunes: false leaves
-// that object's children unvisited.
-template <class Visit>
-void forEachInTree(GameObject& root, Visit&& visit) {
-    if constexpr (std::is_same_v<std::invoke_result_t<Visit&, GameObject&>, bool>) {
+// that object's children unvisited. A visit may change the tree (a lifecycle callback adds or moves
+// children): an object's children are read once its own visit is over, as they stand then. A const
+// root walks const objects.
+template <class Node, class Visit>
+requires std::is_same_v<std::remove_const_t<Node>, GameObject>
+void forEachInTree(Node& root, Visit&& visit) {
+    if constexpr (std::is_same_v<std::invoke_result_t<Visit&, Node&>, bool>) {
         if (!visit(root)) return;
     } else {
         visit(root);
     }
-    for (GameObject* child : root.children()) forEachInTree(*child, visit);
+    if (root.childCount() == 0) return;
+    const std::vector<GameObject*> children = root.children();  // the visit may have changed the list
+    for (GameObject* child : children) forEachInTree(static_cast<Node&>(*child), visit);
 }
 
 template <class T>
 T* GameObject::getComponentInChildren() const {
-    if (activeInHierarchy_)
-        if (T* t = getComponent<T>()) return t;
-    for (GameObject* c : children_)
-        if (T* t = c->getComponentInChildren<T>()) return t;
-    return nullptr;
+    T* found = nullptr;
+    forEachInTree(*this, [&](const GameObject& o) {
+        if (!found && o.activeInHierarchy_) found = o.getComponent<T>();
+        return !found;
+    });
+    return found;
 }
 
 template <class T>

@@ -17,6 +17,8 @@ class KeyValueStore {
     // Why the key's value is not on disk although the store keeps a file ("" when it is, and always
     // for a store that lives in memory by design).
     virtual std::string notSaved(std::string_view) const { return ""; }
+    // Every key and its value (a replay starts from them, and its state hash reads them).
+    virtual std::map<std::string, int, std::less<>> values() const = 0;
 };
 
 class MemoryStore final : public KeyValueStore {
@@ -27,6 +29,7 @@ class MemoryStore final : public KeyValueStore {
     }
     void set(std::string_view key, int value) override { values_[std::string(key)] = value; }
     bool has(std::string_view key) const override { return values_.find(key) != values_.end(); }
+    std::map<std::string, int, std::less<>> values() const override { return values_; }
 
   private:
     std::map<std::string, int, std::less<>> values_;

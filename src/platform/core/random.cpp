@@ -1,6 +1,21 @@
 #include "platform/core/random.h"
 
+#include "platform/input/input.h"
+
 namespace binrun {
+
+void Random::setSeed(uint64_t seed) {
+    if (heardBy_) {
+        const Input::Hearing heard = heardBy_->hear(InputEvent::seeded(seed));
+    }
+    seed_ = seed;
+    engine_.seed(seed);
+}
+
+uint64_t Random::stateDigest() const {
+    std::mt19937_64 copy = engine_;
+    return copy();
+}
 
 int Random::range(int min, int max) {
     if (max <= min) return min;

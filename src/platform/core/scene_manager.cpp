@@ -2,8 +2,16 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/scene_file.h"
+#include "platform/input/input.h"
 
 namespace binrun {
+
+void SceneManager::loadScene(int buildIndex) {
+    if (heardBy_) {
+        const Input::Hearing heard = heardBy_->hear(InputEvent::load(buildIndex));
+    }
+    requested_ = buildIndex;
+}
 
 std::string SceneManager::readBuildList() {
     nlohmann::json doc;

@@ -10,6 +10,7 @@
 namespace binrun {
 
 class Engine;
+class Input;
 
 class SceneManager {
   public:
@@ -21,7 +22,10 @@ class SceneManager {
     const std::vector<std::string>& buildList() const { return buildList_; }
     std::string scenePath(int buildIndex) const;
 
-    void loadScene(int buildIndex) { requested_ = buildIndex; }
+    // A request from outside a frame (the start of the game, a test, the autopilot) is an event the
+    // engine's Input hears (a replay records it).
+    void loadScene(int buildIndex);
+    void setHeardBy(Input* input) { heardBy_ = input; }
     std::optional<int> requested() const { return requested_; }
     int activeIndex() const { return active_; }
     const std::string& lastError() const { return lastError_; }
@@ -37,6 +41,7 @@ class SceneManager {
     int active_ = -1;
     int loadsDone_ = 0;
     std::string lastError_;
+    Input* heardBy_ = nullptr;
 };
 
 }  // namespace binrun

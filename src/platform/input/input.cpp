@@ -26,7 +26,13 @@ constexpr std::array<std::string_view, 15> kButtons = {"a",
                                                        "dpright"};
 }  // namespace
 
+Input::Hearing Input::hear(const InputEvent& event) {
+    if (listener_ && hearingDepth_ == 0) listener_->heard(event);
+    return Hearing(*this);
+}
+
 void Input::press(const std::string& key) {
+    const Hearing heard = hear(InputEvent::key(key, true));
     if (held_.insert(key).second) {
         pressed_.insert(key);
         sinceStepKeys_.insert(key);
@@ -34,6 +40,7 @@ void Input::press(const std::string& key) {
 }
 
 void Input::pressAction(const std::string& action) {
+    const Hearing heard = hear(InputEvent::named(InputEvent::Kind::ScreenAction, action));
     actionsPressed_.insert(action);
     sinceStepActions_.insert(action);
 }
@@ -48,10 +55,12 @@ void Input::beginStep() {
 }
 
 void Input::release(const std::string& key) {
+    const Hearing heard = hear(InputEvent::key(key, false));
     if (held_.erase(key)) released_.insert(key);
 }
 
 void Input::releaseAll() {
+    const Hearing heard = hear(InputEvent::only(InputEvent::Kind::ReleaseAll));
     for (const auto& k : held_) released_.insert(k);
     held_.clear();
     for (const auto& b : buttonsHeld_) buttonsReleased_.insert(b);
@@ -71,6 +80,8 @@ const PointerPoint* Input::pointer(int id) const {
 }
 
 void Input::pointerDown(int id, glm::vec2 position) {
+    const Hearing heard =
+        hear(InputEvent::pointer(InputEvent::Kind::Touch, id, InputEvent::Phase::Down, position));
     for (PointerPoint& p : pointers_)
         if (p.id == id) {
             p.position = position;
@@ -82,11 +93,15 @@ void Input::pointerDown(int id, glm::vec2 position) {
 }
 
 void Input::pointerMove(int id, glm::vec2 position) {
+    const Hearing heard =
+        hear(InputEvent::pointer(InputEvent::Kind::Touch, id, InputEvent::Phase::Move, position));
     for (PointerPoint& p : pointers_)
         if (p.id == id) p.position = position;
 }
 
 void Input::pointerUp(int id, glm::vec2 position) {
+    const Hearing heard =
+        hear(InputEvent::pointer(InputEvent::Kind::Touch, id, InputEvent::Phase::Up, position));
     for (PointerPoint& p : pointers_)
         if (p.id == id && p.down) {
             p.position = position;
@@ -96,6 +111,7 @@ void Input::pointerUp(int id, glm::vec2 position) {
 }
 
 void Input::pressButton(const std::string& button) {
+    const Hearing heard = hear(InputEvent::padButton(button, true));
     if (buttonsHeld_.insert(button).second) {
         buttonsPressed_.insert(button);
         sinceStepButtons_.insert(button);
@@ -103,6 +119,7 @@ void Input::pressButton(const std::string& button) {
 }
 
 void Input::releaseButton(const std::string& button) {
+    const Hearing heard = hear(InputEvent::padButton(button, false));
     if (buttonsHeld_.erase(button)) buttonsReleased_.insert(button);
 }
 
@@ -145,6 +162,7 @@ bool Input::isKeyName(std::string_view name) {
 }
 
 void Input::setAxis(const std::string& axis, float value) {
+    const Hearing heard = hear(InputEvent::axis(axis, value));
     const bool trigger = axis == "lefttrigger" || axis == "righttrigger";
     axes_[axis] = std::clamp(value, trigger ? 0.0f : -1.0f, 1.0f);
 }

@@ -20,9 +20,19 @@
 
 #include <glm/vec2.hpp>
 
+#include "platform/input/input_event.h"
 #include "platform/input/input_map.h"
 
 namespace binrun {
+
+/// Hears what enters the game from outside, frame by frame (a replay's recorder).
+class InputListener {
+  public:
+    virtual ~InputListener() = default;
+    virtual void heard(const InputEvent& event) = 0;        ///< between frames
+    virtual void frameBegins(double realDeltaSeconds) = 0;  ///< as the engine's frame starts
+    virtual void frameEnded() = 0;                          ///< after the frame's last pass
+};
 
 /// One finger on the screen, or the mouse (id 0) while its button is down.
 struct PointerPoint {
@@ -103,7 +113,32 @@ class Input {
     // Called by the engine after each frame.
     void endFrame();
 
+    // --- the one way in: every event from outside the game (input_event.h) is heard here, by the
+    // Input's own calls above and by the UI's pointers, the on-screen controls, scene requests and
+    // seeds from outside a frame, the app's lifecycle and the autopilot. An event made while another
+    // is being heard (a click's event list pressing an on-screen action) or while the frame runs
+    // follows from what was heard, so the listener is not told of it.
+    class Hearing {
+      public:
+        explicit Hearing(Input& input) : input_(&input) { ++input.hearingDepth_; }
+        Hearing(const Hearing&) = delete;
+        Hearing& operator=(const Hearing&) = delete;
+        ~Hearing() { --input_->hearingDepth_; }
+
+      private:
+        Input* input_;
+    };
+    /// Tells the listener of the event unless it follows from another; keep the guard for its extent.
+    [[nodiscard]] Hearing hear(const InputEvent& event);
+    /// While the guard lives nothing is told (the engine's frame; a replay feeding its events).
+    [[nodiscard]] Hearing quiet() { return Hearing(*this); }
+    void setListener(InputListener* listener) { listener_ = listener; }
+    InputListener* listener() const { return listener_; }
+
   private:
+    InputListener* listener_ = nullptr;
+    int hearingDepth_ = 0;
+
     std::set<std::string> held_, pressed_, released_;
     std::vector<PointerPoint> pointers_;
     std::set<std::string> buttonsHeld_, buttonsPressed_, buttonsReleased_;

@@ -29,14 +29,29 @@ bool nearlySame(glm::vec3 a, glm::vec3 b) {
     return d.x < 1e-5f && d.y < 1e-5f && d.z < 1e-5f;
 }
 
+constexpr float kCell = 64.0f;
+
 // The merge group of scenery standing at `p`: a 64 m cell of the ground plan, never 0.
 std::uint32_t cellOf(glm::vec3 p) {
-    constexpr float kCell = 64.0f;
     const auto i =
         static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(p.x / kCell)) + 32768) & 0xffffu;
     const auto j =
         static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(p.z / kCell)) + 32768) & 0xffffu;
     return ((i << 16) | j) + 1u;
+}
+
+// How far the shape reaches from its body's origin.
+float reachOf(const BodyDesc& desc) {
+    float r = 0.0f;
+    if (const auto* box = std::get_if<BoxShape>(&desc.shape))
+        r = glm::length(box->halfExtents);
+    else if (const auto* sphere = std::get_if<SphereShape>(&desc.shape))
+        r = sphere->radius;
+    else if (const auto* capsule = std::get_if<CapsuleShape>(&desc.shape))
+        r = std::max(capsule->radius, capsule->height * 0.5f);
+    else if (const auto* mesh = std::get_if<MeshShape>(&desc.shape))
+        for (glm::vec3 v : mesh->vertices) r = std::max(r, glm::length(v));
+    return r + glm::length(desc.center);
 }
 
 }  // namespace
@@ -198,8 +213,11 @@ void PhysicsSystem::build(GameObject& object, ObjectEntry& entry) {
         const bool merge = object.tag == "Untagged" && !movedScenery_.contains(object.id().serial);
         for (Collider* col : solids) {
             BodyDesc desc = base;
-            if (merge) desc.mergeGroup = cellOf(base.position);
-            if (shapeOf(*col, desc)) add(desc, *col, false);
+            if (!shapeOf(*col, desc)) continue;
+            // The ground and anything else wider than a block stays on its own: in a block's compound it
+            // would stretch the block's bounds over the whole city, and every query would look inside.
+            if (merge && reachOf(desc) <= kCell * 0.5f) desc.mergeGroup = cellOf(base.position);
+            add(desc, *col, false);
         }
         for (Collider* col : triggers) {
             BodyDesc desc = base;

@@ -116,6 +116,11 @@ struct BodyRecord {
 // One Bullet object for many static colliders: a compound standing at the origin whose children are
 // the merged bodies, each at its own pose. The object's user index is -1; its second user index is the
 // group's index + 1, and `childSlots` names the body of each child.
+//
+// Merged triangle meshes share one triangle tree, a single child of the compound (`meshChild`, whose
+// entry in `childSlots` is kMeshChild), with one mesh part per body: part i is the body
+// `meshSlots[i]`, and Bullet names the part of every triangle it reports. The tree is built again
+// before the next step or query after a mesh joins, leaves or moves.
 struct MergedGroup {
     std::uint32_t mergeGroup = 0;
     int layer = 0;
@@ -123,7 +128,20 @@ struct MergedGroup {
     std::unique_ptr<btCollisionObject> object;
     std::vector<std::uint32_t> childSlots;
     bool inWorld = false;
+
+    std::vector<std::uint32_t> meshSlots;
+    int meshChild = -1;
+    bool meshDirty = false;
+    std::vector<float> meshVertices;  // world space: the group stands at the origin
+    std::vector<int> meshIndices;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::unique_ptr<btBvhTriangleMeshShape> meshShape;
 };
+
+// The `childSlots` entry of a group's mesh tree.
+constexpr std::uint32_t kMeshChild = 0xffffffffu;
+// Bullet's compressed triangle tree tells at most this many parts apart.
+constexpr std::size_t kMaxMeshParts = std::size_t(1) << MAX_NUM_PARTS_IN_BITS;
 
 // What the pair rules see for a merged group: static scenery.
 const BodyRecord& sceneryRecord() {
@@ -189,6 +207,7 @@ struct PhysicsWorld::Impl {
     std::size_t liveBodies = 0;
     std::vector<MergedGroup> groups;
     std::size_t mergedInWorld = 0, groupsInWorld = 0;
+    bool meshesDirty = false;  // some group's mesh tree waits to be built again (see settle)
     std::vector<JointRecord> joints;
     std::vector<std::uint32_t> freeJointSlots;
     std::vector<Touch> previous;
@@ -214,6 +233,8 @@ struct PhysicsWorld::Impl {
             if (body.alive && body.enabled) extract(body);
         }
         bodies.clear();
+        for (MergedGroup& g : groups)
+            if (g.inWorld) world.removeCollisionObject(g.object.get());
         groups.clear();
     }
 
@@ -242,13 +263,20 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // The body of a merged group's child, or of a plain object.
-    std::uint32_t slotOf(const btCollisionObject* object, int child) const {
+    // The body of a plain object, or of a merged group's part: Bullet names a triangle of the mesh
+    // tree by its mesh part (`part` >= 0) and any other child by its index in the compound.
+    std::uint32_t slotOf(const btCollisionObject* object, int part, int child) const {
         if (object->getUserIndex() >= 0) return static_cast<std::uint32_t>(object->getUserIndex());
         const MergedGroup& g = groups[static_cast<std::size_t>(object->getUserIndex2() - 1)];
-        return child >= 0 && static_cast<std::size_t>(child) < g.childSlots.size()
-                   ? g.childSlots[static_cast<std::size_t>(child)]
-                   : g.childSlots.front();
+        if (part >= 0 && static_cast<std::size_t>(part) < g.meshSlots.size())
+            return g.meshSlots[static_cast<std::size_t>(part)];
+        if (child >= 0 && static_cast<std::size_t>(child) < g.childSlots.size() &&
+            g.childSlots[static_cast<std::size_t>(child)] != kMeshChild)
+            return g.childSlots[static_cast<std::size_t>(child)];
+        for (std::uint32_t slot : g.childSlots)
+            if (slot != kMeshChild) return slot;
+        assert(!g.meshSlots.empty() && "a merged group in the world has a body");
+        return g.meshSlots.front();
     }
 
     MergedGroup& groupFor(std::uint32_t mergeGroup, int layer, std::uint32_t& index) {
@@ -274,6 +302,18 @@ struct PhysicsWorld::Impl {
 
     void joinGroup(BodyRecord& body, std::uint32_t slot) {
         MergedGroup& g = groupFor(body.mergeGroup, body.layer, body.group);
+        if (body.meshArray) {
+            if (g.meshSlots.size() >= kMaxMeshParts) {  // the tree is full: a mesh of its own
+                unmerge(body, slot);
+                insert(body);
+                return;
+            }
+            body.child = static_cast<int>(g.meshSlots.size());  // its part
+            g.meshSlots.push_back(slot);
+            ++mergedInWorld;
+            g.meshDirty = meshesDirty = true;
+            return;
+        }
         body.child = g.shape->getNumChildShapes();
         g.shape->addChildShape(body.pose * body.offset, body.shape());
         g.childSlots.push_back(slot);
@@ -289,16 +329,33 @@ struct PhysicsWorld::Impl {
         wakeNeighbours(g.object.get());
     }
 
-    void leaveGroup(BodyRecord& body) {
-        MergedGroup& g = groups[body.group - 1];
-        const auto child = static_cast<std::size_t>(body.child);
-        // The compound moves its last child into the gap; the list of bodies follows it.
-        g.shape->removeChildShapeByIndex(body.child);
+    // Takes child `child` out of the group's compound. The compound moves its last child into the gap;
+    // the list of bodies (and the mesh tree's place) follows it.
+    void removeChild(MergedGroup& g, std::size_t child) {
+        g.shape->removeChildShapeByIndex(static_cast<int>(child));
         g.childSlots[child] = g.childSlots.back();
         g.childSlots.pop_back();
-        if (child < g.childSlots.size()) bodies[g.childSlots[child]].child = static_cast<int>(child);
-        body.child = -1;
+        if (child >= g.childSlots.size()) return;
+        if (g.childSlots[child] == kMeshChild)
+            g.meshChild = static_cast<int>(child);
+        else
+            bodies[g.childSlots[child]].child = static_cast<int>(child);
+    }
+
+    void leaveGroup(BodyRecord& body) {
+        MergedGroup& g = groups[body.group - 1];
         --mergedInWorld;
+        if (body.meshArray) {
+            const auto part = static_cast<std::size_t>(body.child);
+            g.meshSlots[part] = g.meshSlots.back();
+            g.meshSlots.pop_back();
+            if (part < g.meshSlots.size()) bodies[g.meshSlots[part]].child = static_cast<int>(part);
+            body.child = -1;
+            g.meshDirty = meshesDirty = true;
+            return;
+        }
+        removeChild(g, static_cast<std::size_t>(body.child));
+        body.child = -1;
         if (g.childSlots.empty()) {
             world.removeCollisionObject(g.object.get());
             g.inWorld = false;
@@ -308,6 +365,83 @@ struct PhysicsWorld::Impl {
         g.shape->recalculateLocalAabb();
         wakeNeighbours(g.object.get());
         world.updateSingleAabb(g.object.get());
+    }
+
+    // Builds the group's mesh tree again from its bodies' triangles, each part placed by its body's pose.
+    void rebuildMeshes(MergedGroup& g) {
+        g.meshDirty = false;
+        if (g.meshChild >= 0) {
+            removeChild(g, static_cast<std::size_t>(g.meshChild));
+            g.meshChild = -1;
+        }
+        g.meshShape.reset();
+        g.meshArray.reset();
+        g.meshVertices.clear();
+        g.meshIndices.clear();
+        if (g.meshSlots.empty()) return;
+        std::size_t vertexFloats = 0, indexCount = 0;
+        for (std::uint32_t slot : g.meshSlots) {
+            vertexFloats += bodies[slot].meshVertices.size();
+            indexCount += bodies[slot].meshIndices.size();
+        }
+        g.meshVertices.reserve(vertexFloats);
+        g.meshIndices.reserve(indexCount);
+        for (std::uint32_t slot : g.meshSlots) {
+            const BodyRecord& body = bodies[slot];
+            for (std::size_t i = 0; i + 2 < body.meshVertices.size(); i += 3) {
+                const btVector3 v = body.pose * btVector3(body.meshVertices[i], body.meshVertices[i + 1],
+                                                          body.meshVertices[i + 2]);
+                g.meshVertices.insert(g.meshVertices.end(), {v.x(), v.y(), v.z()});
+            }
+            g.meshIndices.insert(g.meshIndices.end(), body.meshIndices.begin(), body.meshIndices.end());
+        }
+        g.meshArray = std::make_unique<btTriangleIndexVertexArray>();
+        std::size_t vertexAt = 0, indexAt = 0;
+        for (std::uint32_t slot : g.meshSlots) {
+            const BodyRecord& body = bodies[slot];
+            btIndexedMesh part;
+            part.m_numTriangles = static_cast<int>(body.meshIndices.size() / 3);
+            part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(g.meshIndices.data() + indexAt);
+            part.m_triangleIndexStride = 3 * sizeof(int);
+            part.m_numVertices = static_cast<int>(body.meshVertices.size() / 3);
+            part.m_vertexBase = reinterpret_cast<const unsigned char*>(g.meshVertices.data() + vertexAt);
+            part.m_vertexStride = 3 * sizeof(float);
+            part.m_indexType = PHY_INTEGER;
+            part.m_vertexType = PHY_FLOAT;
+            g.meshArray->addIndexedMesh(part, PHY_INTEGER);
+            vertexAt += body.meshVertices.size();
+            indexAt += body.meshIndices.size();
+        }
+        g.meshShape = std::make_unique<btBvhTriangleMeshShape>(g.meshArray.get(), true);
+        g.meshChild = g.shape->getNumChildShapes();
+        g.shape->addChildShape(btTransform::getIdentity(), g.meshShape.get());
+        g.childSlots.push_back(kMeshChild);
+    }
+
+    // Brings every group whose meshes changed up to date, before anything looks at the world.
+    void settle() {
+        if (!meshesDirty) return;
+        meshesDirty = false;
+        for (MergedGroup& g : groups) {
+            if (!g.meshDirty) continue;
+            rebuildMeshes(g);
+            const bool has = !g.childSlots.empty();
+            if (has && !g.inWorld) {
+                g.inWorld = true;
+                ++groupsInWorld;
+                world.addCollisionObject(g.object.get(), static_cast<int>(1u << g.layer),
+                                         static_cast<int>(layerMasks[g.layer]));
+            } else if (!has && g.inWorld) {
+                world.removeCollisionObject(g.object.get());
+                g.inWorld = false;
+                --groupsInWorld;
+                continue;
+            } else if (has) {
+                g.shape->recalculateLocalAabb();
+                world.updateSingleAabb(g.object.get());
+            }
+            wakeNeighbours(g.object.get());
+        }
     }
 
     // A merged body that must stand alone from now on (it became a trigger): its own object.
@@ -528,8 +662,8 @@ struct PhysicsWorld::Impl {
             }
             const btManifoldPoint& point = manifold->getContactPoint(deepest);
             // A merged group's child index names the building that was touched.
-            std::uint32_t slotA = slotOf(manifold->getBody0(), point.m_index0);
-            std::uint32_t slotB = slotOf(manifold->getBody1(), point.m_index1);
+            std::uint32_t slotA = slotOf(manifold->getBody0(), point.m_partId0, point.m_index0);
+            std::uint32_t slotB = slotOf(manifold->getBody1(), point.m_partId1, point.m_index1);
             const BodyRecord* a = &bodies[slotA];
             const BodyRecord* b = &bodies[slotB];
             // A pair made before a body changed type may linger in the broadphase; the rules still hold.
@@ -622,10 +756,10 @@ struct PhysicsWorld::Impl {
         return JointId{slot, joint.generation};
     }
 
-    std::optional<QueryHit> hitOf(const btCollisionObject* object, int child, const btVector3& point,
-                                  btVector3 normal, float distance) const {
+    std::optional<QueryHit> hitOf(const btCollisionObject* object, int part, int child,
+                                  const btVector3& point, btVector3 normal, float distance) const {
         if (!object) return std::nullopt;
-        const std::uint32_t slot = slotOf(object, child);
+        const std::uint32_t slot = slotOf(object, part, child);
         const BodyRecord& body = bodies[slot];
         if (normal.length2() > 0.0f) normal.normalize();
         return QueryHit{toGlm(point), toGlm(normal), distance, idOf(slot), body.key, body.layer};
@@ -650,9 +784,11 @@ struct RayQuery : btCollisionWorld::ClosestRayResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return queryWants(proxy, mask, hitTriggers);
     }
-    // The child of a compound that was hit (the nearest hit is the last one taken).
-    int child = -1;
+    // The child of a compound that was hit, or the mesh part and triangle (the nearest hit is the last
+    // one taken).
+    int part = -1, child = -1;
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        part = r.m_localShapeInfo ? r.m_localShapeInfo->m_shapePart : -1;
         child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
     }
@@ -665,8 +801,9 @@ struct SweepQuery : btCollisionWorld::ClosestConvexResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return queryWants(proxy, mask, hitTriggers);
     }
-    int child = -1;
+    int part = -1, child = -1;
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        part = r.m_localShapeInfo ? r.m_localShapeInfo->m_shapePart : -1;
         child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
     }
@@ -697,9 +834,10 @@ struct CapsuleContactQuery : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* ignore = nullptr;
     std::uint32_t mask = 0;
     bool hitTriggers = false;
+    // Every point; the deepest per body is chosen once the points are named (a merged group holds many).
     struct Found {
         const btCollisionObject* object;
-        int child;
+        int part, child;
         btVector3 point, normal;
         float distance;
     };
@@ -708,21 +846,16 @@ struct CapsuleContactQuery : btCollisionWorld::ContactResultCallback {
         return proxy->m_clientObject != ignore && proxy->m_clientObject != self &&
                queryWants(proxy, mask, hitTriggers);
     }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int indexA,
-                             const btCollisionObjectWrapper* b, int, int indexB) override {
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int partA, int indexA,
+                             const btCollisionObjectWrapper* b, int partB, int indexB) override {
         // The normal on B points towards A: turn it to point at the capsule.
         const bool capsuleIsA = a->getCollisionObject() == self;
         const btCollisionObject* other = capsuleIsA ? b->getCollisionObject() : a->getCollisionObject();
         const btVector3 normal = capsuleIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
         const btVector3 point = capsuleIsA ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA();
         const float distance = cp.getDistance();
-        const int child = capsuleIsA ? indexB : indexA;
-        for (Found& f : found) {
-            if (f.object != other) continue;
-            if (distance < f.distance) f = Found{other, child, point, normal, distance};
-            return 0;
-        }
-        found.push_back(Found{other, child, point, normal, distance});
+        found.push_back(
+            Found{other, capsuleIsA ? partB : partA, capsuleIsA ? indexB : indexA, point, normal, distance});
         return 0;
     }
 };
@@ -763,9 +896,9 @@ AddBodyResult PhysicsWorld::addBody(const BodyDesc& desc) {
     body.layer = desc.layer;
     body.key = desc.userKey;
     body.mass = desc.mass;
-    const bool mergeable = std::holds_alternative<BoxShape>(desc.shape) ||
-                           std::holds_alternative<SphereShape>(desc.shape) ||
-                           std::holds_alternative<CapsuleShape>(desc.shape);
+    const bool mergeable =
+        std::holds_alternative<BoxShape>(desc.shape) || std::holds_alternative<SphereShape>(desc.shape) ||
+        std::holds_alternative<CapsuleShape>(desc.shape) || std::holds_alternative<MeshShape>(desc.shape);
     if (desc.mergeGroup && desc.type == BodyType::Static && !desc.trigger && mergeable)
         body.mergeGroup = desc.mergeGroup;
     w.buildShape(desc, body);
@@ -801,6 +934,7 @@ std::size_t PhysicsWorld::bodyCount() const {
 }
 
 std::size_t PhysicsWorld::bulletObjectCount() const {
+    impl_->settle();
     return static_cast<std::size_t>(impl_->world.getNumCollisionObjects());
 }
 
@@ -841,6 +975,10 @@ void PhysicsWorld::setPose(BodyId id, const Pose& pose) {
         body->pose = t;
         if (body->child < 0) return;
         MergedGroup& g = w.groups[body->group - 1];
+        if (body->meshArray) {
+            g.meshDirty = w.meshesDirty = true;
+            return;
+        }
         g.shape->updateChildTransform(body->child, t * body->offset, true);
         w.world.updateSingleAabb(g.object.get());
         w.wakeNeighbours(g.object.get());
@@ -1031,6 +1169,7 @@ glm::vec3 PhysicsWorld::gravity() const {
 void PhysicsWorld::step(float dt) {
     assert(dt > 0.0f && "the physics step must be positive");
     if (!(dt > 0.0f)) return;
+    impl_->settle();
     // One step of exactly dt: the caller owns the fixed-step accumulator.
     impl_->world.stepSimulation(dt, 0, dt);
     impl_->reportContacts();
@@ -1059,10 +1198,11 @@ std::optional<QueryHit> PhysicsWorld::rayCast(glm::vec3 origin, glm::vec3 direct
     RayQuery query(from, to);
     query.mask = mask.bits;
     query.hitTriggers = impl_->queriesHitTriggers;
+    impl_->settle();
     preciseRayTest(impl_->world, from, to, query);
     if (!query.hasHit()) return std::nullopt;
-    return impl_->hitOf(query.m_collisionObject, query.child, query.m_hitPointWorld, query.m_hitNormalWorld,
-                        query.m_closestHitFraction * maxDistance);
+    return impl_->hitOf(query.m_collisionObject, query.part, query.child, query.m_hitPointWorld,
+                        query.m_hitNormalWorld, query.m_closestHitFraction * maxDistance);
 }
 
 std::optional<QueryHit> PhysicsWorld::sphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
@@ -1076,9 +1216,10 @@ std::optional<QueryHit> PhysicsWorld::sphereCast(glm::vec3 origin, float radius,
     query.mask = mask.bits;
     query.hitTriggers = impl_->queriesHitTriggers;
     const btQuaternion none(0.0f, 0.0f, 0.0f, 1.0f);
+    impl_->settle();
     impl_->world.convexSweepTest(&sphere, btTransform(none, from), btTransform(none, to), query);
     if (!query.hasHit()) return std::nullopt;
-    return impl_->hitOf(query.m_hitCollisionObject, query.child, query.m_hitPointWorld,
+    return impl_->hitOf(query.m_hitCollisionObject, query.part, query.child, query.m_hitPointWorld,
                         query.m_hitNormalWorld, query.m_closestHitFraction * distance);
 }
 
@@ -1102,9 +1243,10 @@ std::optional<QueryHit> PhysicsWorld::capsuleCast(const UprightCapsule& capsule,
     query.hitTriggers = impl_->queriesHitTriggers;
     if (const BodyRecord* body = impl_->find(ignore)) query.ignore = body->object.get();
     const btQuaternion none(0.0f, 0.0f, 0.0f, 1.0f);
+    impl_->settle();
     impl_->world.convexSweepTest(&shape, btTransform(none, from), btTransform(none, to), query);
     if (!query.hasHit()) return std::nullopt;
-    return impl_->hitOf(query.m_hitCollisionObject, query.child, query.m_hitPointWorld,
+    return impl_->hitOf(query.m_hitCollisionObject, query.part, query.child, query.m_hitPointWorld,
                         query.m_hitNormalWorld, query.m_closestHitFraction * distance);
 }
 
@@ -1122,11 +1264,20 @@ std::vector<QueryHit> PhysicsWorld::capsuleContacts(const UprightCapsule& capsul
     query.hitTriggers = impl_->queriesHitTriggers;
     query.m_closestDistanceThreshold = std::max(0.0f, margin);
     if (const BodyRecord* body = impl_->find(ignore)) query.ignore = body->object.get();
+    impl_->settle();
     impl_->world.contactTest(&probe, query);
-    for (const CapsuleContactQuery::Found& f : query.found)
-        if (f.distance <= margin)
-            if (auto hit = impl_->hitOf(f.object, f.child, f.point, f.normal, f.distance))
-                out.push_back(*hit);
+    for (const CapsuleContactQuery::Found& f : query.found) {
+        if (f.distance > margin) continue;
+        const std::optional<QueryHit> hit =
+            impl_->hitOf(f.object, f.part, f.child, f.point, f.normal, f.distance);
+        if (!hit) continue;
+        auto same =
+            std::find_if(out.begin(), out.end(), [&](const QueryHit& h) { return h.body == hit->body; });
+        if (same == out.end())
+            out.push_back(*hit);
+        else if (hit->distance < same->distance)
+            *same = *hit;
+    }
     return out;
 }
 
@@ -1189,6 +1340,7 @@ bool PhysicsWorld::contains(JointId id) const {
 }
 
 btDiscreteDynamicsWorld& PhysicsWorldAccess::bullet(PhysicsWorld& world) {
+    world.impl_->settle();
     return world.impl_->world;
 }
 

@@ -39,9 +39,10 @@ struct BodyDesc {
     float linearDamping = 0.0f;
     float angularDamping = 0.05f;
     bool enabled = true;
-    /// Static solid boxes, spheres and capsules with the same non-zero group and layer share one Bullet
-    /// object (a compound, one child each), which keeps thousands of buildings from costing Bullet a
-    /// per-object walk every step. Each keeps its own id, key and layer in contacts and query hits.
+    /// Static solid boxes, spheres, capsules and meshes with the same non-zero group and layer share one
+    /// Bullet object (a compound, one child each, the meshes one triangle tree between them), which
+    /// keeps thousands of buildings from costing Bullet a per-object walk every step. Each keeps its own
+    /// id, key and layer in contacts and query hits.
     std::uint32_t mergeGroup = 0;
 };
 

@@ -36,7 +36,7 @@ DrawBatcher::Sphere DrawBatcher::localBounds(const MeshHandle& mesh) {
 
 void DrawBatcher::addGrouped(std::unordered_map<Key, std::size_t, KeyHash>& index, std::vector<Group>& groups,
                              std::size_t& used, const MeshHandle& mesh, std::uint32_t submesh,
-                             const Material* material, const InstanceData& instance) {
+                             const Material* material, const InstanceData& instance, float depth) {
     const Key key{mesh.get(), submesh, material};
     auto [it, inserted] = index.try_emplace(key, used);
     if (inserted) {
@@ -47,7 +47,7 @@ void DrawBatcher::addGrouped(std::unordered_map<Key, std::size_t, KeyHash>& inde
         g.material = material;
         g.instances.clear();
     }
-    groups[it->second].instances.push_back(instance);
+    groups[it->second].instances.push_back({depth, instance});
 }
 
 void DrawBatcher::flush(std::vector<Group>& groups, std::size_t used, std::vector<DrawBatch>& out) {
@@ -59,7 +59,7 @@ void DrawBatcher::flush(std::vector<Group>& groups, std::size_t used, std::vecto
         b.material = g.material;
         b.firstInstance = static_cast<std::uint32_t>(instances_.size());
         b.instanceCount = static_cast<std::uint32_t>(g.instances.size());
-        instances_.insert(instances_.end(), g.instances.begin(), g.instances.end());
+        for (const Pending& p : g.instances) instances_.push_back(p.instance);
         out.push_back(b);
     }
 }
@@ -70,10 +70,14 @@ const FrameBatches& DrawBatcher::build(const RenderScene& scene, const RenderSet
     batches_.opaque.clear();
     batches_.translucent.clear();
     batches_.shadowCasters.clear();
+    batches_.movingCasters.clear();
     opaqueIndex_.clear();
     shadowIndex_.clear();
+    movingIndex_.clear();
     translucent_.clear();
-    opaqueUsed_ = shadowUsed_ = 0;
+    opaqueUsed_ = shadowUsed_ = movingUsed_ = 0;
+    std::uint64_t stillKey = 1469598103934665603ull;  // FNV-1a over what each still caster draws
+    auto mix = [&stillKey](std::uint64_t v) { stillKey = (stillKey ^ v) * 1099511628211ull; };
     // Forget the bounds of freed meshes now and then.
     if (++frame_ % 600 == 0)
         std::erase_if(bounds_, [](const auto& entry) { return entry.second.mesh.expired(); });
@@ -95,20 +99,33 @@ const FrameBatches& DrawBatcher::build(const RenderScene& scene, const RenderSet
         if (!seen && !castsInBox) continue;
 
         const InstanceData instance{item.model, glm::vec4(1.0f)};
+        const float depth = glm::dot(center - eye, forward);
+        // Opaque things are drawn in the order their bounds end away from the camera: small things by
+        // their centre, the ground and other vast flat things late, under what stands on them.
+        const float farEnd = depth + radius;
         const std::size_t submeshes = std::min(item.mesh->submeshCount(), item.materials.size());
         for (std::size_t s = 0; s < submeshes; ++s) {
             const Material* material = item.materials[s].get();
             if (!material) continue;
             const auto sub = static_cast<std::uint32_t>(s);
             const bool isTranslucent = material->color.a < 0.999f;
-            if (castsInBox && material->castsShadow && !isTranslucent)
-                addGrouped(shadowIndex_, shadowGroups_, shadowUsed_, item.mesh, sub, material, instance);
+            if (castsInBox && material->castsShadow && !isTranslucent) {
+                if (item.moving) {
+                    addGrouped(movingIndex_, movingGroups_, movingUsed_, item.mesh, sub, material, instance,
+                               depth);
+                } else {
+                    addGrouped(shadowIndex_, shadowGroups_, shadowUsed_, item.mesh, sub, material, instance,
+                               depth);
+                    mix(reinterpret_cast<std::uintptr_t>(item.mesh.get()));
+                    mix(reinterpret_cast<std::uintptr_t>(material) + sub);
+                }
+            }
             if (!seen) continue;
             if (isTranslucent)
-                translucent_.push_back(
-                    {glm::dot(center - eye, forward), &item.mesh, sub, material, instance});
+                translucent_.push_back({depth, &item.mesh, sub, material, instance});
             else
-                addGrouped(opaqueIndex_, opaqueGroups_, opaqueUsed_, item.mesh, sub, material, instance);
+                addGrouped(opaqueIndex_, opaqueGroups_, opaqueUsed_, item.mesh, sub, material, instance,
+                           farEnd);
         }
     }
 
@@ -120,30 +137,31 @@ const FrameBatches& DrawBatcher::build(const RenderScene& scene, const RenderSet
             if (size <= 0.0f || !view.intersectsSphere(p.position, size)) continue;
             const InstanceData instance{
                 glm::scale(glm::translate(glm::mat4(1.0f), p.position), glm::vec3(size)), ps.color};
-            addGrouped(opaqueIndex_, opaqueGroups_, opaqueUsed_, cube_, 0, &particleMaterial_, instance);
+            addGrouped(opaqueIndex_, opaqueGroups_, opaqueUsed_, cube_, 0, &particleMaterial_, instance,
+                       glm::dot(p.position - eye, forward));
         }
     }
     if (settings.showGizmos) {
         for (const GizmoCube& cube : scene.gizmoCubes) {
             const InstanceData instance{glm::scale(glm::translate(glm::mat4(1.0f), cube.center), cube.size),
                                         glm::vec4(glm::vec3(cube.color), 1.0f)};
-            addGrouped(opaqueIndex_, opaqueGroups_, opaqueUsed_, cube_, 0, &gizmoMaterial_, instance);
+            addGrouped(opaqueIndex_, opaqueGroups_, opaqueUsed_, cube_, 0, &gizmoMaterial_, instance,
+                       glm::dot(cube.center - eye, forward));
         }
     }
 
-    // Near to far, within and between batches: a software rasteriser skips most hidden pixels then.
-    auto depthOf = [&](const InstanceData& d) { return glm::dot(glm::vec3(d.model[3]) - eye, forward); };
-    for (std::size_t i = 0; i < opaqueUsed_; ++i) {
-        auto& inst = opaqueGroups_[i].instances;
-        std::sort(inst.begin(), inst.end(),
-                  [&](const InstanceData& a, const InstanceData& b) { return depthOf(a) < depthOf(b); });
-    }
-    std::sort(opaqueGroups_.begin(), opaqueGroups_.begin() + static_cast<std::ptrdiff_t>(opaqueUsed_),
-              [&](const Group& a, const Group& b) {
-                  return depthOf(a.instances.front()) < depthOf(b.instances.front());
-              });
+    // Near to far, within and between batches: the depth test then throws away hidden pixels before
+    // they are shaded.
+    auto nearer = [](const Pending& a, const Pending& b) { return a.depth < b.depth; };
+    for (std::size_t i = 0; i < opaqueUsed_; ++i)
+        std::sort(opaqueGroups_[i].instances.begin(), opaqueGroups_[i].instances.end(), nearer);
+    std::sort(
+        opaqueGroups_.begin(), opaqueGroups_.begin() + static_cast<std::ptrdiff_t>(opaqueUsed_),
+        [&](const Group& a, const Group& b) { return nearer(a.instances.front(), b.instances.front()); });
     flush(opaqueGroups_, opaqueUsed_, batches_.opaque);
     flush(shadowGroups_, shadowUsed_, batches_.shadowCasters);
+    flush(movingGroups_, movingUsed_, batches_.movingCasters);
+    batches_.stillCastersKey = stillKey;
     std::stable_sort(translucent_.begin(), translucent_.end(),
                      [](const TranslucentItem& a, const TranslucentItem& b) { return a.depth > b.depth; });
     for (const TranslucentItem& t : translucent_) {

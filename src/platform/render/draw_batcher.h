@@ -2,8 +2,10 @@
 // Turns a RenderScene into instanced batches, backend-independent: throws away what is beyond the draw
 // distance or outside the view (or, for the shadow pass, outside the sun's shadow box), groups the rest by
 // mesh, submesh and material so the city's thousands of boxes cost a handful of draw calls, and adds the
-// particles and gizmo cubes as instances of a built-in cube. Translucent surfaces get one batch per item,
-// sorted far to near. Rebuilt every frame; the allocations are kept.
+// particles and gizmo cubes as instances of a built-in cube. Opaque batches and the instances in them run
+// near to far (by where each thing's bounds end, so the ground comes after what stands on it);
+// translucent surfaces get one batch per item, sorted far to near. Rebuilt every frame; the
+// allocations are kept.
 
 #include <cstdint>
 #include <glm/mat4x4.hpp>
@@ -36,8 +38,12 @@ struct DrawBatch {
 
 struct FrameBatches {
     std::vector<DrawBatch> opaque;
-    std::vector<DrawBatch> translucent;  // far to near
-    std::vector<DrawBatch> shadowCasters;
+    std::vector<DrawBatch> translucent;    // far to near
+    std::vector<DrawBatch> shadowCasters;  // things standing still
+    std::vector<DrawBatch> movingCasters;  // things that moved lately (DrawItem::moving)
+    // Tells one set of still casters from another: the same key means the same things cast the same
+    // shadows (they have not moved, or they would be moving casters now).
+    std::uint64_t stillCastersKey = 0;
 };
 
 class DrawBatcher {
@@ -71,12 +77,17 @@ class DrawBatcher {
     struct KeyHash {
         std::size_t operator()(const Key& k) const;
     };
+    // An instance waiting in its group, with the depth it is sorted by along the camera's axis.
+    struct Pending {
+        float depth;
+        InstanceData instance;
+    };
     // Pending instances of one opaque batch, gathered before they are laid out contiguously.
     struct Group {
         const MeshHandle* mesh;
         std::uint32_t submesh;
         const Material* material;
-        std::vector<InstanceData> instances;
+        std::vector<Pending> instances;
     };
 
     struct TranslucentItem {
@@ -90,16 +101,16 @@ class DrawBatcher {
     Sphere localBounds(const MeshHandle& mesh);
     void addGrouped(std::unordered_map<Key, std::size_t, KeyHash>& index, std::vector<Group>& groups,
                     std::size_t& used, const MeshHandle& mesh, std::uint32_t submesh,
-                    const Material* material, const InstanceData& instance);
+                    const Material* material, const InstanceData& instance, float depth);
     void flush(std::vector<Group>& groups, std::size_t used, std::vector<DrawBatch>& out);
 
     MeshHandle cube_;
     Material particleMaterial_;
     Material gizmoMaterial_;
     std::unordered_map<const Mesh*, CachedBounds> bounds_;
-    std::unordered_map<Key, std::size_t, KeyHash> opaqueIndex_, shadowIndex_;
-    std::vector<Group> opaqueGroups_, shadowGroups_;
-    std::size_t opaqueUsed_ = 0, shadowUsed_ = 0;
+    std::unordered_map<Key, std::size_t, KeyHash> opaqueIndex_, shadowIndex_, movingIndex_;
+    std::vector<Group> opaqueGroups_, shadowGroups_, movingGroups_;
+    std::size_t opaqueUsed_ = 0, shadowUsed_ = 0, movingUsed_ = 0;
     std::vector<TranslucentItem> translucent_;
     std::vector<InstanceData> instances_;
     FrameBatches batches_;

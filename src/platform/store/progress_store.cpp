@@ -489,6 +489,21 @@ void ProgressStore::copyDbIntoMemory() {
     sqlite3_finalize(statement);
 }
 
+std::map<std::string, int, std::less<>> ProgressStore::values() const {
+    std::map<std::string, int, std::less<>> out;
+    if (db_) {
+        std::vector<Row> rows;
+        std::string error;
+        if (!query(db_.get(), "SELECT key, value FROM progress", rows, error))
+            problem_ = "progress record \"" + path_ + "\" cannot be read (" + error + ")";
+        for (const Row& row : rows)
+            out.insert_or_assign(row[0], toInt(std::strtoll(row[1].c_str(), nullptr, 10)));
+    }
+    // Values kept in memory after a failed write are newer than the file's.
+    for (const auto& [key, value] : memory_) out.insert_or_assign(key, value);
+    return out;
+}
+
 void ProgressStore::releaseDb() {
     select_.reset();
     upsert_.reset();

@@ -58,6 +58,7 @@ class ProgressStore final : public KeyValueStore {
     void set(std::string_view key, int value) override;
     bool has(std::string_view key) const override;
     std::string notSaved(std::string_view key) const override;
+    std::map<std::string, int, std::less<>> values() const override;
 
     // Hears the start and the end of a stretch in which written values are kept in memory only.
     void setReporter(std::function<void(const std::string&)> reporter) { reporter_ = std::move(reporter); }

@@ -253,6 +253,10 @@ UiSystem::UiSystem(Engine& engine, UiSettings settings) : engine_(engine), setti
 }
 
 void UiSystem::setScreenSize(int width, int height) {
+    // The window tells its size every frame; only a change is an event.
+    if (std::max(1, width) == settings_.screenWidth && std::max(1, height) == settings_.screenHeight) return;
+    const Input::Hearing heard =
+        engine_.input().hear(InputEvent::screen(std::max(1, width), std::max(1, height)));
     settings_.screenWidth = std::max(1, width);
     settings_.screenHeight = std::max(1, height);
 }
@@ -263,6 +267,8 @@ std::string UiSystem::spritePath(const std::string& spriteName) const {
 }
 
 void UiSystem::setSafeInsets(UiInsets insets) {
+    const Input::Hearing heard =
+        engine_.input().hear(InputEvent::safeInsets(insets.left, insets.top, insets.right, insets.bottom));
     settings_.safeInsets = insets;
 }
 
@@ -425,6 +431,8 @@ void UiSystem::updatePointerStates() {
 }
 
 void UiSystem::pointerDown(float x, float y, int id) {
+    const Input::Hearing heard = engine_.input().hear(
+        InputEvent::pointer(InputEvent::Kind::UiPointer, id, InputEvent::Phase::Down, {x, y}));
     refresh();
     if (auto it = pointers_.find(id); it != pointers_.end()) {
         // A second down without an up (a lost event): the first press ends without a click.
@@ -440,6 +448,8 @@ void UiSystem::pointerDown(float x, float y, int id) {
 }
 
 void UiSystem::pointerMove(float x, float y, int id) {
+    const Input::Hearing heard = engine_.input().hear(
+        InputEvent::pointer(InputEvent::Kind::UiPointer, id, InputEvent::Phase::Move, {x, y}));
     auto it = pointers_.find(id);
     if (it == pointers_.end()) return;  // hovering does nothing
     refresh();
@@ -448,6 +458,8 @@ void UiSystem::pointerMove(float x, float y, int id) {
 }
 
 Button* UiSystem::pointerUp(float x, float y, int id) {
+    const Input::Hearing heard = engine_.input().hear(
+        InputEvent::pointer(InputEvent::Kind::UiPointer, id, InputEvent::Phase::Up, {x, y}));
     auto it = pointers_.find(id);
     if (it == pointers_.end()) return nullptr;
     refresh();
@@ -461,6 +473,7 @@ Button* UiSystem::pointerUp(float x, float y, int id) {
 }
 
 void UiSystem::releaseAllPointers() {
+    const Input::Hearing heard = engine_.input().hear(InputEvent::only(InputEvent::Kind::UiReleaseAll));
     for (auto& [id, p] : pointers_)
         if (Button* b = p.button.get()) b->pressed = false;
     pointers_.clear();

@@ -9,6 +9,11 @@ void OnScreenControl::onAwake() {
     if (auto* kit = engine().system<VehicleKit>()) kit->addControl(*this);
 }
 
+void OnScreenControl::setHeld(bool held) {
+    const Input::Hearing heard = engine().input().hear(InputEvent::hold(control, held));
+    held_ = held;
+}
+
 void OnScreenControl::onDestroy() {
     if (auto* kit = engine().system<VehicleKit>()) kit->removeControl(*this);
 }

@@ -15,7 +15,8 @@ class OnScreenControl : public Component {
   public:
     std::string control = "Accelerate";
 
-    void setHeld(bool held) { held_ = held; }
+    /// Held from outside (the console) it is an event the Input hears; held by the UI it follows from one.
+    void setHeld(bool held);
     /// Held, and on an active object while enabled.
     bool held() const { return held_ && isActiveAndEnabled(); }
 

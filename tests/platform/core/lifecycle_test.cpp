@@ -199,6 +199,48 @@ TEST_F(LifecycleTest, DestroyedDuringPassIsSkippedAtOnce) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "r.destroy"), 1);
 }
 
+// Switched-off components leave the passes until they are on again, and come back in their old
+// place: one switched on during a pass by a component before it runs in that same pass, one
+// switched on by a component after it waits for the next.
+TEST_F(LifecycleTest, SwitchedOffComponentsComeBackInTheirPlace) {
+    struct Switcher : Recorder {
+        std::vector<GameObject*> wake;
+        void onUpdate() override {
+            Recorder::onUpdate();
+            for (GameObject* o : wake) o->setActive(true);
+            wake.clear();
+        }
+    };
+    std::vector<Recorder*> r;
+    std::vector<GameObject*> o;
+    for (const char* label : {"a", "b", "c", "d"}) {
+        o.push_back(world.engine->createObject(label));
+        auto* rec = label == std::string("c") ? o.back()->addComponent<Switcher>()
+                                              : o.back()->addComponent<Recorder>();
+        rec->label = label;
+        r.push_back(rec);
+    }
+    world.frames(2);
+    o[0]->setActive(false);
+    o[3]->setActive(false);
+    r[1]->setEnabled(false);
+    world.frames(3);  // a, b and d parked out of every pass
+    log.clear();
+    auto* switcher = static_cast<Switcher*>(r[2]);
+    switcher->wake = {o[0], o[3]};  // a comes before c, d after it
+    world.frames(1);
+    std::erase_if(log, [](const std::string& l) { return l.ends_with(".fixed"); });
+    EXPECT_EQ(log, (std::vector<std::string>{"c.update", "a.enable", "d.enable", "d.update", "a.late",
+                                             "c.late", "d.late"}))
+        << "a's update was passed already; its late update and d's update come in their order";
+    log.clear();
+    r[1]->setEnabled(true);
+    world.frames(1);
+    std::erase_if(log, [](const std::string& l) { return l.ends_with(".fixed"); });
+    EXPECT_EQ(log, (std::vector<std::string>{"b.enable", "a.update", "b.update", "c.update", "d.update",
+                                             "a.late", "b.late", "c.late", "d.late"}));
+}
+
 TEST_F(LifecycleTest, HandleFromEarlierEngineReadsNone) {
     Ref<Recorder> stale;
     {

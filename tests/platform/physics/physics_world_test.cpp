@@ -508,6 +508,95 @@ TEST(PhysicsWorldMerged, MergedBuildingsKeepTheirOwnIdentity) {
     EXPECT_EQ(world.bodyCount(), 7u);
 }
 
+// A unit cube as twelve triangles, for mesh colliders.
+MeshShape cubeMesh(glm::vec3 half) {
+    MeshShape m;
+    for (int i = 0; i < 8; ++i)
+        m.vertices.push_back(
+            {(i & 1 ? 1 : -1) * half.x, (i & 2 ? 1 : -1) * half.y, (i & 4 ? 1 : -1) * half.z});
+    m.indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    return m;
+}
+
+// Mesh buildings join their block's compound beside the boxes (one Bullet object for the lot), and
+// each still answers as itself: rays, sweeps, a capsule's contacts, a collision, switched off and on,
+// moved, another layer, made a trigger, removed.
+TEST(PhysicsWorldMerged, MergedMeshesKeepTheirOwnIdentity) {
+    PhysicsWorld world;
+    auto mesh = [](glm::vec3 at, std::uint64_t key) {
+        BodyDesc d;
+        d.shape = cubeMesh({1, 1, 1});
+        d.position = at;
+        d.userKey = key;
+        d.mergeGroup = 3;
+        return d;
+    };
+    std::vector<BodyId> row;
+    for (int i = 0; i < 4; ++i) row.push_back(add(world, mesh({i * 4.0f, 1, 0}, 200 + i)));
+    BodyDesc wall = box(BodyType::Static, {16, 1, 0}, {1, 1, 1}, 204);
+    wall.mergeGroup = 3;
+    row.push_back(add(world, wall));
+    EXPECT_EQ(world.bulletObjectCount(), 1u);
+
+    const LayerMask all = LayerMask::all();
+    for (int i = 0; i < 5; ++i) {
+        auto hit = world.rayCast({i * 4.0f + 0.3f, 10, 0.2f}, {0, -1, 0}, 20, all);
+        ASSERT_TRUE(hit) << i;
+        EXPECT_EQ(hit->userKey, 200u + i);
+        EXPECT_EQ(hit->body, row[static_cast<std::size_t>(i)]);
+        EXPECT_NEAR(hit->point.y, 2.0f, 1e-4f);
+    }
+    EXPECT_EQ(world.rayCast({-5, 1, 0}, {1, 0, 0}, 20, all)->userKey, 200u) << "from the side";
+    EXPECT_EQ(world.sphereCast({8, 10, 0}, 0.5f, {0, -1, 0}, 20, all)->userKey, 202u);
+    EXPECT_EQ(world.capsuleCast({{4, 1, -3}, 0.3f, 1.0f}, {0, 0, 1}, 5, all)->userKey, 201u);
+    // A capsule standing between two of them touches both: one contact each.
+    const std::vector<QueryHit> touching = world.capsuleContacts({{2, 1, 0}, 1.05f, 1.5f}, 0.01f, all);
+    ASSERT_EQ(touching.size(), 2u);
+    EXPECT_EQ(std::min(touching[0].userKey, touching[1].userKey), 200u);
+    EXPECT_EQ(std::max(touching[0].userKey, touching[1].userKey), 201u);
+
+    // A crate dropped on mesh 2 collides with mesh 2.
+    add(world, box(BodyType::Dynamic, {8, 3, 0}, {0.4f, 0.4f, 0.4f}, 9));
+    Tally tally;
+    for (int i = 0; i < 60; ++i) {
+        world.step(kStep);
+        tally.add(world.drainEvents());
+    }
+    int enters = 0;
+    for (const ContactEvent& e : tally.all)
+        if (e.kind == ContactKind::CollisionEnter) {
+            ++enters;
+            EXPECT_EQ(std::max(e.keyA, e.keyB), 202u);
+        }
+    EXPECT_EQ(enters, 1);
+
+    // Switched off, mesh 2 lets the crate fall with an Exit naming it; the others stay.
+    world.setEnabled(row[2], false);
+    const std::vector<ContactEvent> off = world.drainEvents();
+    ASSERT_EQ(off.size(), 1u);
+    EXPECT_EQ(std::max(off[0].keyA, off[0].keyB), 202u);
+    EXPECT_FALSE(world.rayCast({8.8f, 10, 0.8f}, {0, -1, 0}, 8.5f, all));
+    EXPECT_EQ(world.rayCast({12.3f, 10, 0}, {0, -1, 0}, 20, all)->userKey, 203u);
+    world.setEnabled(row[2], true);
+    EXPECT_EQ(world.rayCast({8.8f, 10, 0.8f}, {0, -1, 0}, 20, all)->userKey, 202u);
+
+    // Moved, mesh 0 answers where it stands now.
+    world.setPose(row[0], Pose{{0, 1, 8}, {1, 0, 0, 0}});
+    EXPECT_FALSE(world.rayCast({0.3f, 10, 0}, {0, -1, 0}, 8.5f, all));
+    EXPECT_EQ(world.rayCast({0.3f, 10, 8}, {0, -1, 0}, 20, all)->userKey, 200u);
+
+    // Another layer, then a trigger of its own, then gone.
+    world.setLayer(row[1], 5);
+    EXPECT_FALSE(world.rayCast({4.3f, 10, 0}, {0, -1, 0}, 8.5f, LayerMask::none().with(0)));
+    EXPECT_EQ(world.rayCast({4.3f, 10, 0}, {0, -1, 0}, 20, LayerMask::none().with(5))->userKey, 201u);
+    world.setTrigger(row[3], true);
+    EXPECT_FALSE(world.rayCast({12.3f, 10, 0}, {0, -1, 0}, 8.5f, all));
+    world.removeBody(row[2]);
+    EXPECT_FALSE(world.rayCast({8.3f, 10, 0}, {0, -1, 0}, 8.5f, all));
+    EXPECT_EQ(world.rayCast({16, 10, 0}, {0, -1, 0}, 20, all)->userKey, 204u);
+}
+
 TEST(PhysicsWorldQueries, RaysMeetLargeGroundSlabsExactly) {
     // Bullet's own convex ray test misses most rays on a slab this size; wheels would fall through.
     PhysicsWorld world;

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
 #include <set>
 
 #include "platform/backend/desktop/window.h"
+#include "platform/render/mesh_builders.h"
 #include "platform/render/png_file.h"
 #include "platform/render/preview_city.h"
 #include "support/test_paths.h"
@@ -104,6 +106,107 @@ TEST_F(GlRendererTest, ShadowsDarkenTheGroundAndCanBeSwitchedOff) {
             if (a.r + a.g + a.b + 30 < b.r + b.g + b.b) ++darker;
         }
     EXPECT_GT(darker, kWidth * kHeight / 50) << "shadows should cover part of the street";
+}
+
+// Each material is drawn by the shader variant it needs: a picture on a textured one, its plain colour
+// on an untextured one, glowing ones unlit, with the sun's shadows on and off.
+TEST_F(GlRendererTest, EachMaterialGetsItsShaderVariantWithShadowsOnAndOff) {
+    PixelImage checker(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) checker.set(x, y, (x + y) % 2 ? Rgba8{230, 20, 20} : Rgba8{20, 20, 230});
+    TextureHandle picture = makeTexture(checker, "checker");
+    picture->smooth = false;
+    std::vector<MaterialHandle> floor{makeMaterial({1, 1, 1, 1}, picture)};
+    std::vector<MaterialHandle> plain{makeMaterial({0.9f, 0.9f, 0.1f, 1})};
+    std::vector<MaterialHandle> glow{makeMaterial({0.1f, 0.6f, 0.6f, 1})};
+    glow[0]->emission = 1.0f;
+    RenderScene scene;
+    scene.camera.lookAt({0, 6, -6}, {0, 0, 0});
+    scene.draw(std::make_shared<Mesh>(makePlane(8, 8)), floor, glm::mat4(1.0f));
+    scene.draw(std::make_shared<Mesh>(makeBox({1, 1, 1})), plain,
+               glm::translate(glm::mat4(1.0f), {-1.5f, 0.5f, 0}));
+    scene.draw(std::make_shared<Mesh>(makeBox({1, 1, 1})), glow,
+               glm::translate(glm::mat4(1.0f), {1.5f, 0.5f, 0}));
+    for (bool shadows : {false, true}) {
+        RenderSettings settings;
+        settings.shadows = shadows;
+        const PixelImage shot = draw(scene, settings);
+        EXPECT_EQ(
+            writePng(
+                besideTestProgram(shadows ? "render_variants_shadows.png" : "render_variants.png").string(),
+                shot),
+            "");
+        int red = 0, blue = 0, yellow = 0, cyan = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const Rgba8 c = shot.at(x, y);
+                red += c.r > 120 && c.g < 60 && c.b < 60;
+                blue += c.b > 120 && c.r < 60 && c.g < 60;
+                yellow += c.r > 100 && c.g > 100 && c.b < 60;
+                // Fully glowing: its own colour whichever way a face is turned.
+                cyan += c.r < 40 && std::abs(c.g - 153) < 4 && std::abs(c.b - 153) < 4;
+            }
+        SCOPED_TRACE(shadows ? "shadows on" : "shadows off");
+        EXPECT_GT(red, 5000);
+        EXPECT_GT(blue, 5000);
+        EXPECT_GT(yellow, 1000);
+        EXPECT_GT(cyan, 1000);
+    }
+}
+
+// The still casters' shadow map is drawn once and reused; moving things' shadows are drawn over a copy
+// each frame, so the picture is the one a renderer drawing everything afresh makes.
+TEST_F(GlRendererTest, StillShadowsAreReusedAndMovingOnesFollowTheirCaster) {
+    std::vector<MaterialHandle> grey{makeMaterial({0.8f, 0.8f, 0.8f, 1})};
+    auto box = std::make_shared<Mesh>(makeBox({1, 3, 1}));
+    RenderScene scene;
+    scene.camera.lookAt({0, 8, -10}, {0, 0, 2});
+    scene.draw(std::make_shared<Mesh>(makePlane(30, 30)), grey, glm::mat4(1.0f));
+    scene.draw(box, grey, glm::translate(glm::mat4(1.0f), {-3, 1.5f, 0}));
+    scene.draw(box, grey, glm::translate(glm::mat4(1.0f), {2, 1.5f, 0}), true, true);
+    DrawItem& tower = scene.items[1];
+    DrawItem& mover = scene.items[2];
+
+    draw(scene);
+    EXPECT_TRUE(renderer_->stats().stillShadowsDrawn);
+    const PixelImage before = draw(scene);
+    EXPECT_FALSE(renderer_->stats().stillShadowsDrawn) << "nothing changed: the still shadows are kept";
+
+    mover.model = glm::translate(glm::mat4(1.0f), {3.5f, 1.5f, 1});
+    const PixelImage moved = draw(scene);
+    EXPECT_FALSE(renderer_->stats().stillShadowsDrawn) << "only a moving thing moved";
+    GlRendererCreate fresh = GlRenderer::create();
+    ASSERT_TRUE(fresh.renderer) << fresh.error;
+    const PixelSize size = window_->drawableSize();
+    fresh.renderer->render(scene, {}, size.width, size.height);
+    const PixelImage afresh = GlRenderer::screenshot(size.width, size.height);
+    window_->present();
+    auto differing = [](const PixelImage& a, const PixelImage& b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const Rgba8 p = a.at(x, y), q = b.at(x, y);
+                n += std::abs(p.r + p.g + p.b - q.r - q.g - q.b) > 40;
+            }
+        return n;
+    };
+    EXPECT_GT(differing(before, moved), 2000) << "the box and its shadow moved";
+    EXPECT_LT(differing(moved, afresh), 200) << "the kept map shows what a fresh one does";
+
+    // A still thing that starts moving leaves the still map: it is drawn anew once.
+    tower.moving = true;
+    draw(scene);
+    EXPECT_TRUE(renderer_->stats().stillShadowsDrawn);
+    draw(scene);
+    EXPECT_FALSE(renderer_->stats().stillShadowsDrawn);
+
+    // The sun's box stays while the camera goes a little way, and follows it farther.
+    scene.camera.lookAt({1, 8, -10}, {1, 0, 2});
+    draw(scene);
+    EXPECT_FALSE(renderer_->stats().stillShadowsDrawn);
+    scene.camera.lookAt({0, 8, 10}, {0, 0, 22});
+    draw(scene);
+    EXPECT_TRUE(renderer_->stats().stillShadowsDrawn);
 }
 
 TEST_F(GlRendererTest, DebugLinesAndGizmosShowOnlyWhenSwitchedOn) {

@@ -151,5 +151,34 @@ TEST(DrawBatcher, GroupsRepeatedMeshesCullsAndSortsTranslucent) {
     EXPECT_EQ(b.shadowCasters[0].instanceCount, 101u);
 }
 
+// Opaque things are drawn near to far so the depth test hides what is behind before it is shaded; the
+// ground, whose bounds reach far beyond everything, comes after what stands on it.
+TEST(DrawBatcher, OpaqueDrawsRunNearToFarWithTheGroundLast) {
+    auto box = std::make_shared<Mesh>(makeBox({1, 1, 1}));
+    auto ground = std::make_shared<Mesh>(makePlane(1, 1));
+    std::vector<MaterialHandle> near{makeMaterial({1, 0, 0, 1})}, far{makeMaterial({0, 0, 1, 1})},
+        grass{makeMaterial({0, 1, 0, 1})};
+    RenderScene scene;
+    scene.camera.lookAt({0, 1, -10}, {0, 1, 0});
+    scene.draw(ground, grass, glm::scale(glm::mat4(1.0f), {600, 1, 600}));
+    for (float z : {30.0f, 50.0f, 40.0f}) scene.draw(box, far, glm::translate(glm::mat4(1.0f), {0, 0.5f, z}));
+    for (float z : {6.0f, 2.0f, 4.0f}) scene.draw(box, near, glm::translate(glm::mat4(1.0f), {1, 0.5f, z}));
+
+    DrawBatcher batcher;
+    const glm::mat4 vp = scene.camera.projection(16.0f / 9.0f) * scene.camera.view();
+    const FrameBatches& b = batcher.build(scene, RenderSettings{}, Frustum(vp), std::nullopt);
+    ASSERT_EQ(b.opaque.size(), 3u);
+    EXPECT_EQ(b.opaque[0].material, near[0].get());
+    EXPECT_EQ(b.opaque[1].material, far[0].get());
+    EXPECT_EQ(b.opaque[2].material, grass[0].get());
+    const auto& inst = batcher.instances();
+    for (int batch = 0; batch < 2; ++batch) {
+        std::vector<float> z;
+        for (std::uint32_t i = 0; i < b.opaque[batch].instanceCount; ++i)
+            z.push_back(inst[b.opaque[batch].firstInstance + i].model[3].z);
+        EXPECT_TRUE(std::is_sorted(z.begin(), z.end())) << "batch " << batch;
+    }
+}
+
 }  // namespace
 }  // namespace binrun

@@ -14,7 +14,12 @@ constexpr int kVertexFloats = 12;
 // Instance attributes follow the vertex ones: model matrix columns at 4..7, tint at 8.
 constexpr GLuint kInstanceAttrib = 4;
 
-const char* kLitVertex = R"(#version 300 es
+// The lit shader comes in variants, chosen per draw instead of branching per pixel: TEXTURED samples
+// the material's picture, SHADOWED reads the sun's shadow map. The city is flat low-poly, so sun and
+// sky light are worked out per vertex (exact on a flat face) and folded with the colours and the glow
+// into one varying; the fragment only looks up the picture and the shadow and adds the fog, which stays
+// per pixel because the ground and roads are a few huge triangles.
+const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -25,13 +30,23 @@ layout(location = 6) in vec4 aModel2;
 layout(location = 7) in vec4 aModel3;
 layout(location = 8) in vec4 aTint;
 uniform mat4 uViewProjection;
+uniform vec4 uColor;
+uniform float uEmission;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
+out vec4 vLit;      // colour times the light that reaches it unshadowed (all of it without shadows)
+out vec3 vFromEye;  // for the fog
+#ifdef TEXTURED
+out vec2 vUv;
+#endif
+#ifdef SHADOWED
 uniform mat4 uShadowMatrix;
 uniform float uShadowNormalOffset;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out vec4 vShadow;
+out vec3 vSunLit;  // colour times the sun, added where the shadow map says the sun reaches
+out vec3 vShadow;  // the shadow map's coordinates (the sun's projection is orthographic: no w)
+#endif
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -40,61 +55,59 @@ void main() {
     mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
     float det = dot(m[0], cofactor[0]);
     vec3 n = normalize(cofactor * aNormal * sign(det));
-    vWorld = world.xyz;
-    vNormal = n;
+    vec4 base = uColor * aColor * aTint;
+    // Sky light from above, a little bounce from the ground below; a glowing surface mixes towards
+    // its own colour, unlit.
+    vec3 sky = mix(uAmbient * mix(0.6, 1.0, n.y * 0.5 + 0.5), vec3(1.0), uEmission);
+    vec3 sun = uSunColor * (max(dot(n, uToSun), 0.0) * (1.0 - uEmission));
+#ifdef SHADOWED
+    vLit = vec4(base.rgb * sky, base.a);
+    vSunLit = base.rgb * sun;
+    vShadow = (uShadowMatrix * vec4(world.xyz + n * uShadowNormalOffset, 1.0)).xyz;
+#else
+    vLit = vec4(base.rgb * (sky + sun), base.a);
+#endif
+#ifdef TEXTURED
     vUv = aUv;
-    vColor = aColor * aTint;
-    vShadow = uShadowMatrix * vec4(world.xyz + n * uShadowNormalOffset, 1.0);
+#endif
+    vFromEye = world.xyz - uEye;
     gl_Position = uViewProjection * world;
 }
 )";
 
-const char* kLitFragment = R"(#version 300 es
+const char* kLitFragment = R"(
 precision highp float;
-precision highp sampler2DShadow;
-uniform sampler2D uTexture;
-uniform sampler2DShadow uShadowMap;
-uniform vec4 uColor;
-uniform float uEmission;
-uniform vec3 uToSun;
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-uniform vec3 uEye;
-uniform float uShadowsOn;
-in vec3 vWorld;
-in vec3 vNormal;
+uniform vec2 uFogRange;  // where the fog starts, and 1 / the distance over which it thickens
+in vec4 vLit;
+in vec3 vFromEye;
+#ifdef TEXTURED
+uniform sampler2D uTexture;
 in vec2 vUv;
-in vec4 vColor;
-in vec4 vShadow;
+#endif
+#ifdef SHADOWED
+precision highp sampler2DShadow;
+uniform sampler2DShadow uShadowMap;
+in vec3 vSunLit;
+in vec3 vShadow;
+#endif
 out vec4 outColor;
 
-float sunVisibility(vec3 n) {
-    if (uShadowsOn < 0.5) return 1.0;
-    vec3 p = vShadow.xyz / vShadow.w;
-    if (p.z >= 1.0) return 1.0;
-    // One bilinear tap: the hardware compares the 2x2 texels around it and blends the results (PCF),
-    // a soft one-texel edge for a quarter of the cost of four taps.
-    float lit = texture(uShadowMap, p);
-    // Fade out towards the edge of the shadow box so its border never shows.
-    vec2 edge = abs(p.xy - 0.5) * 2.0;
-    float fade = smoothstep(0.8, 1.0, max(edge.x, edge.y));
-    return mix(lit, 1.0, fade);
-}
-
 void main() {
-    vec4 base = uColor * vColor * texture(uTexture, vUv);
-    vec3 n = normalize(vNormal);
-    float facing = dot(n, uToSun);
-    float sun = facing > 0.0 ? facing * sunVisibility(n) : 0.0;
-    // Sky light from above, a little bounce from the ground below.
-    vec3 ambient = uAmbient * mix(0.6, 1.0, n.y * 0.5 + 0.5);
-    vec3 lit = base.rgb * (ambient + uSunColor * sun);
-    lit = mix(lit, base.rgb, uEmission);
-    float distance = length(vWorld - uEye);
-    float fog = clamp((distance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
-    outColor = vec4(mix(lit, uFogColor, fog), base.a);
+    vec4 color = vLit;
+#ifdef SHADOWED
+    // One bilinear tap: the hardware compares the 2x2 texels around it and blends the results (PCF),
+    // a soft one-texel edge for a quarter of the cost of four taps. Nothing casts past the far side of
+    // the box (z >= 1). Towards the box's edge the shadow fades so its border never shows.
+    float lit = max(texture(uShadowMap, vShadow), step(1.0, vShadow.z));
+    vec2 edge = abs(vShadow.xy - 0.5) * 2.0;
+    color.rgb += vSunLit * mix(lit, 1.0, smoothstep(0.8, 1.0, max(edge.x, edge.y)));
+#endif
+#ifdef TEXTURED
+    color *= texture(uTexture, vUv);
+#endif
+    float fog = clamp((length(vFromEye) - uFogRange.x) * uFogRange.y, 0.0, 1.0);
+    outColor = vec4(mix(color.rgb, uFogColor, fog), color.a);
 }
 )";
 
@@ -116,26 +129,26 @@ void main() {}
 )";
 
 const char* kSkyVertex = R"(#version 300 es
-out vec2 vNdc;
+uniform mat4 uInverseViewRotationProjection;
+out vec3 vDirection;
 void main() {
-    // One triangle covering the screen.
+    // One triangle covering the screen. The view direction through a point of the far plane is linear
+    // across the screen before it is normalised, so it is worked out at the corners only.
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
+    vec4 far = uInverseViewRotationProjection * vec4(p, 1.0, 1.0);
+    vDirection = far.xyz / far.w;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 300 es
 precision highp float;
-uniform mat4 uInverseViewRotationProjection;
 uniform vec3 uSkyColor;
 uniform vec3 uHorizonColor;
-in vec2 vNdc;
+in vec3 vDirection;
 out vec4 outColor;
 void main() {
-    vec4 p = uInverseViewRotationProjection * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(p.xyz / p.w);
-    float up = smoothstep(-0.02, 0.45, dir.y);
+    float up = smoothstep(-0.02, 0.45, vDirection.y * inversesqrt(dot(vDirection, vDirection)));
     outColor = vec4(mix(uHorizonColor, uSkyColor, sqrt(up)), 1.0);
 }
 )";
@@ -167,8 +180,43 @@ GlRendererCreate GlRenderer::create() {
     return {std::move(renderer), {}};
 }
 
+std::string GlRenderer::buildLit(int variant) {
+    std::string defines = "#version 300 es\n";
+    if (variant & kTextured) defines += "#define TEXTURED\n";
+    if (variant & kShadowed) defines += "#define SHADOWED\n";
+    const std::string vertex = defines + kLitVertex, fragment = defines + kLitFragment;
+    const std::string name = std::string("lit") + (variant & kTextured ? " textured" : "") +
+                             (variant & kShadowed ? " shadowed" : "");
+    LitProgram& lit = lit_[variant];
+    if (auto e = lit.program.build(name.c_str(), vertex.c_str(), fragment.c_str()); !e.empty()) return e;
+    const GlProgram& p = lit.program;
+    lit.viewProjection = p.uniform("uViewProjection");
+    lit.color = p.uniform("uColor");
+    lit.emission = p.uniform("uEmission");
+    lit.toSun = p.uniform("uToSun");
+    lit.sunColor = p.uniform("uSunColor");
+    lit.ambient = p.uniform("uAmbient");
+    lit.eye = p.uniform("uEye");
+    lit.fogColor = p.uniform("uFogColor");
+    lit.fogRange = p.uniform("uFogRange");
+    lit.shadowMatrix = p.uniform("uShadowMatrix");
+    lit.shadowNormalOffset = p.uniform("uShadowNormalOffset");
+    glUseProgram(p.id());
+    glUniform1i(p.uniform("uTexture"), 0);
+    glUniform1i(p.uniform("uShadowMap"), 1);
+    return {};
+}
+
+void GlRenderer::useLit(int variant) {
+    if (variant == litInUse_) return;
+    if (litInUse_ >= 0) ++stats_.programChanges;
+    glUseProgram(lit_[variant].program.id());
+    litInUse_ = variant;
+}
+
 std::string GlRenderer::init() {
-    if (auto e = lit_.build("lit", kLitVertex, kLitFragment); !e.empty()) return e;
+    for (int v = 0; v < kLitVariants; ++v)
+        if (auto e = buildLit(v); !e.empty()) return e;
     if (auto e = shadow_.build("shadow", kShadowVertex, kShadowFragment); !e.empty()) return e;
     if (auto e = sky_.build("sky", kSkyVertex, kSkyFragment); !e.empty()) return e;
     if (auto e = lines_.build("lines", kLineVertex, kLineFragment); !e.empty()) return e;
@@ -186,16 +234,6 @@ std::string GlRenderer::init() {
                           reinterpret_cast<void*>(3 * sizeof(float)));
     glBindVertexArray(0);
 
-    const std::uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &whiteTexture_);
-    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-
-    glUseProgram(lit_.id());
-    glUniform1i(lit_.uniform("uTexture"), 0);
-    glUniform1i(lit_.uniform("uShadowMap"), 1);
     const GLenum status = glGetError();
     if (status != GL_NO_ERROR) return "GL error " + std::to_string(status) + " while setting up";
     return {};
@@ -212,14 +250,15 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &lineBuffer_);
     glDeleteVertexArrays(1, &lineVao_);
     glDeleteVertexArrays(1, &emptyVao_);
-    glDeleteTextures(1, &whiteTexture_);
-    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    for (ShadowTarget* t : {&stillShadows_, &frameShadows_}) {
+        if (t->fbo) glDeleteFramebuffers(1, &t->fbo);
+        if (t->texture) glDeleteTextures(1, &t->texture);
+    }
     if (sceneFbo_) {
         glDeleteFramebuffers(1, &sceneFbo_);
         glDeleteTextures(1, &sceneColor_);
         glDeleteRenderbuffers(1, &sceneDepth_);
     }
-    if (shadowMap_) glDeleteTextures(1, &shadowMap_);
 }
 
 const GlRenderer::GpuMesh& GlRenderer::meshFor(const MeshHandle& mesh) {
@@ -283,7 +322,7 @@ const GlRenderer::GpuMesh& GlRenderer::meshFor(const MeshHandle& mesh) {
 }
 
 GLuint GlRenderer::textureFor(const TextureHandle& texture) {
-    if (!texture || texture->image.empty()) return whiteTexture_;
+    if (!texture || texture->image.empty()) return 0;
     auto it = textures_.find(texture.get());
     if (it != textures_.end()) {
         if (it->second.source.lock() == texture) return it->second.id;
@@ -335,11 +374,10 @@ void GlRenderer::freeUnused() {
     }
 }
 
-void GlRenderer::ensureShadowMap(int size) {
-    if (shadowMap_ && shadowMapSize_ == size) return;
-    if (!shadowMap_) glGenTextures(1, &shadowMap_);
-    if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
-    glBindTexture(GL_TEXTURE_2D, shadowMap_);
+void GlRenderer::makeShadowTarget(ShadowTarget& target, int size) {
+    if (!target.texture) glGenTextures(1, &target.texture);
+    if (!target.fbo) glGenFramebuffers(1, &target.fbo);
+    glBindTexture(GL_TEXTURE_2D, target.texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -348,13 +386,20 @@ void GlRenderer::ensureShadowMap(int size) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, target.texture, 0);
     const GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
+}
+
+void GlRenderer::ensureShadowMap(int size) {
+    if (stillShadows_.texture && shadowMapSize_ == size) return;
+    makeShadowTarget(stillShadows_, size);
+    makeShadowTarget(frameShadows_, size);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     shadowMapSize_ = size;
+    stillShadowsValid_ = false;
 }
 
 void GlRenderer::ensureSceneTarget(int width, int height) {
@@ -388,9 +433,8 @@ void GlRenderer::bindInstances(std::uint32_t firstInstance) {
                               reinterpret_cast<void*>(base + c * sizeof(glm::vec4)));
 }
 
-void GlRenderer::drawBatches(const std::vector<DrawBatch>& batches, bool withMaterials) {
-    const GLint colorLoc = withMaterials ? lit_.uniform("uColor") : -1;
-    const GLint emissionLoc = withMaterials ? lit_.uniform("uEmission") : -1;
+void GlRenderer::drawBatches(const std::vector<DrawBatch>& batches, bool withMaterials, bool shadows) {
+    litInUse_ = -1;
     for (const DrawBatch& batch : batches) {
         const Mesh& mesh = **batch.mesh;
         if (batch.submesh >= mesh.submeshCount()) continue;
@@ -401,10 +445,13 @@ void GlRenderer::drawBatches(const std::vector<DrawBatch>& batches, bool withMat
         bindInstances(batch.firstInstance);
         if (withMaterials) {
             const Material& mat = *batch.material;
-            glUniform4fv(colorLoc, 1, glm::value_ptr(mat.color));
-            glUniform1f(emissionLoc, mat.emission);
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, textureFor(mat.mainTexture));
+            const GLuint texture = textureFor(mat.mainTexture);
+            const int variant = (texture ? kTextured : 0) | (shadows ? kShadowed : 0);
+            useLit(variant);
+            const LitProgram& lit = lit_[variant];
+            glUniform4fv(lit.color, 1, glm::value_ptr(mat.color));
+            glUniform1f(lit.emission, mat.emission);
+            if (texture) glBindTexture(GL_TEXTURE_2D, texture);
             ++stats_.drawCalls;
             stats_.instances += batch.instanceCount;
             stats_.triangles += static_cast<std::size_t>(sub.indexCount / 3) * batch.instanceCount;
@@ -456,32 +503,39 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
     const glm::vec3 toSun = -glm::normalize(scene.sun.direction);
 
     // The sun's shadow box: a square around the stretch of ground in front of the camera, deep enough
-    // to catch tall buildings between it and the sun, moved in whole texels so edges do not shimmer.
+    // to catch tall buildings between it and the sun. It stays put until the camera has gone a fifth
+    // of the way to its edge (it is a quarter wider than the stretch it must cover), so the still
+    // casters' map drawn for it can be reused frame after frame.
     glm::mat4 lightViewProjection(1.0f);
     const bool shadows = settings.shadows && settings.shadowMapSize > 0 && settings.shadowDistance > 0.0f;
     std::optional<Frustum> shadowBox;
     float texelWorld = 0.0f;
+    bool boxMoved = false;
     if (shadows) {
         const int mapSize = std::clamp(settings.shadowMapSize, 256, 8192);
-        const float radius = settings.shadowDistance * 0.55f;
+        ensureShadowMap(mapSize);
+        const float reach = settings.shadowDistance * 0.55f;
+        const float radius = reach * 1.25f;
         glm::vec3 flatForward = camera.forward();
         flatForward.y = 0.0f;
         if (glm::length(flatForward) < 1e-3f) flatForward = glm::vec3(0, 0, 1);
-        glm::vec3 focus = camera.position + glm::normalize(flatForward) * (radius * 0.8f);
+        glm::vec3 focus = camera.position + glm::normalize(flatForward) * (reach * 0.8f);
         focus.y = scene.groundHeight;  // the box is a column along the light: centre it where shadows land
+        boxMoved = !stillShadowsValid_ || glm::length(focus - shadowAnchor_) > reach * 0.2f ||
+                   toSun != shadowAnchorSun_ || radius != shadowAnchorRadius_;
+        if (boxMoved) {
+            shadowAnchor_ = focus;
+            shadowAnchorSun_ = toSun;
+            shadowAnchorRadius_ = radius;
+        }
         const float depth = radius + 200.0f;
         const glm::vec3 up = std::abs(toSun.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-        const glm::mat4 lightView = glm::lookAtLH(focus + toSun * depth, focus, up);
-        glm::mat4 lightProjection = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, depth * 2.0f);
-        glm::vec4 origin = lightProjection * lightView * glm::vec4(0, 0, 0, 1);
-        const float half = static_cast<float>(mapSize) * 0.5f;
-        const glm::vec2 snapped = glm::round(glm::vec2(origin) * half) / half;
-        lightProjection[3][0] += snapped.x - origin.x;
-        lightProjection[3][1] += snapped.y - origin.y;
+        const glm::mat4 lightView = glm::lookAtLH(shadowAnchor_ + toSun * depth, shadowAnchor_, up);
+        const glm::mat4 lightProjection =
+            glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, depth * 2.0f);
         lightViewProjection = lightProjection * lightView;
         shadowBox.emplace(lightViewProjection);
         texelWorld = 2.0f * radius / static_cast<float>(mapSize);
-        ensureShadowMap(mapSize);
     }
 
     const FrameBatches& batches = batcher_.build(scene, settings, Frustum(viewProjection), shadowBox);
@@ -498,16 +552,34 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 
+    GLuint shadowTexture = 0;
     if (shadows) {
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glViewport(0, 0, shadowMapSize_, shadowMapSize_);
-        glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
         glUseProgram(shadow_.id());
         glUniformMatrix4fv(shadow_.uniform("uLightViewProjection"), 1, GL_FALSE,
                            glm::value_ptr(lightViewProjection));
-        drawBatches(batches.shadowCasters, false);
+        glViewport(0, 0, shadowMapSize_, shadowMapSize_);
+        if (boxMoved || batches.stillCastersKey != stillCastersKey_) {
+            glBindFramebuffer(GL_FRAMEBUFFER, stillShadows_.fbo);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            drawBatches(batches.shadowCasters, false);
+            stillCastersKey_ = batches.stillCastersKey;
+            stillShadowsValid_ = true;
+            stats_.stillShadowsDrawn = true;
+        }
+        shadowTexture = stillShadows_.texture;
+        if (!batches.movingCasters.empty()) {
+            // The frame's map: the still shadows copied (the same format and size: a plain copy), the
+            // moving things drawn over them.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, stillShadows_.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameShadows_.fbo);
+            glBlitFramebuffer(0, 0, shadowMapSize_, shadowMapSize_, 0, 0, shadowMapSize_, shadowMapSize_,
+                              GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, frameShadows_.fbo);
+            drawBatches(batches.movingCasters, false);
+            shadowTexture = frameShadows_.texture;
+        }
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
@@ -518,26 +590,35 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
 
     const glm::mat4 shadowMatrix = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) *
                                    glm::scale(glm::mat4(1.0f), glm::vec3(0.5f)) * lightViewProjection;
-    glUseProgram(lit_.id());
-    glUniformMatrix4fv(lit_.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniformMatrix4fv(lit_.uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-    glUniform1f(lit_.uniform("uShadowNormalOffset"), texelWorld * 1.5f);
-    glUniform1f(lit_.uniform("uShadowsOn"), shadows ? 1.0f : 0.0f);
-    glUniform3fv(lit_.uniform("uToSun"), 1, glm::value_ptr(toSun));
-    glUniform3fv(lit_.uniform("uSunColor"), 1, glm::value_ptr(scene.sun.color));
-    glUniform3fv(lit_.uniform("uAmbient"), 1, glm::value_ptr(scene.ambient));
-    glUniform3fv(lit_.uniform("uFogColor"), 1, glm::value_ptr(scene.fog.color));
-    glUniform2f(lit_.uniform("uFogRange"), scene.fog.start, scene.fog.end);
-    glUniform3fv(lit_.uniform("uEye"), 1, glm::value_ptr(camera.position));
-    glActiveTexture(GL_TEXTURE1);
-    // A shadow sampler must always see a depth texture with comparison on, even with shadows off.
-    if (!shadowMap_) ensureShadowMap(256);
-    glBindTexture(GL_TEXTURE_2D, shadowMap_);
-    drawBatches(batches.opaque, true);
+    const float fogSpan = std::max(scene.fog.end - scene.fog.start, 0.001f);
+    for (int v = 0; v < kLitVariants; ++v) {
+        if ((v & kShadowed) && !shadows) continue;
+        const LitProgram& lit = lit_[v];
+        glUseProgram(lit.program.id());
+        glUniformMatrix4fv(lit.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniform3fv(lit.toSun, 1, glm::value_ptr(toSun));
+        glUniform3fv(lit.sunColor, 1, glm::value_ptr(scene.sun.color));
+        glUniform3fv(lit.ambient, 1, glm::value_ptr(scene.ambient));
+        glUniform3fv(lit.fogColor, 1, glm::value_ptr(scene.fog.color));
+        glUniform2f(lit.fogRange, scene.fog.start, 1.0f / fogSpan);
+        glUniform3fv(lit.eye, 1, glm::value_ptr(camera.position));
+        if (v & kShadowed) {
+            glUniformMatrix4fv(lit.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+            glUniform1f(lit.shadowNormalOffset, texelWorld * 1.5f);
+        }
+    }
+    if (shadows) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    }
+    // Unit 0 stays active while drawing: pictures are uploaded and bound there.
+    glActiveTexture(GL_TEXTURE0);
+    drawBatches(batches.opaque, true, shadows);
 
     // Sky after the opaque world, at the far plane: only the pixels nothing covered are filled.
     glDepthMask(GL_FALSE);
     glUseProgram(sky_.id());
+    litInUse_ = -1;
     glm::mat4 rotationOnly = view;
     rotationOnly[3] = glm::vec4(0, 0, 0, 1);
     glUniformMatrix4fv(sky_.uniform("uInverseViewRotationProjection"), 1, GL_FALSE,
@@ -555,8 +636,7 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);  // rings and glass are seen from inside too
-        glUseProgram(lit_.id());
-        drawBatches(batches.translucent, true);
+        drawBatches(batches.translucent, true, shadows);
         glEnable(GL_CULL_FACE);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
