@@ -1,7 +1,6 @@
 #include "app/autopilot_run.h"
 
 #include <chrono>
-#include <functional>
 
 #include "app/autopilot.h"
 #include "app/autopilot_buttons.h"
@@ -30,13 +29,12 @@ std::string failPanelText() {
     GameObject* fail = hud->panels->child(static_cast<size_t>(hud->orderFail));
     if (!fail || !fail->activeInHierarchy()) return "";
     std::string out;
-    std::function<void(GameObject&)> walk = [&](GameObject& o) {
-        if (!o.activeSelf() || o.getComponent<Button>()) return;
+    forEachInTree(*fail, [&](GameObject& o) {
+        if (!o.activeSelf() || o.getComponent<Button>()) return false;
         if (Text* t = o.getComponent<Text>(); t && !t->text.empty())
             out += (out.empty() ? "" : " | ") + t->text;
-        for (GameObject* c : o.children()) walk(*c);
-    };
-    walk(*fail);
+        return true;
+    });
     return out;
 }
 

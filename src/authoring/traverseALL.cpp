@@ -16,10 +16,12 @@ namespace {
 const char* const kJobNames[] = {"def", "setColliders", "testTraverser", "deleteColliders",
                                  "deleteColliders_meshCols"};
 
-void collect(GameObject& object, std::vector<GameObject*>& out) {
-    if (!object.activeInHierarchy() || object.destroyed()) return;
-    out.push_back(&object);
-    for (GameObject* child : object.children()) collect(*child, out);
+void collect(GameObject& root, std::vector<GameObject*>& out) {
+    forEachInTree(root, [&](GameObject& o) {
+        if (!o.activeInHierarchy() || o.destroyed()) return false;
+        out.push_back(&o);
+        return true;
+    });
 }
 
 std::vector<MeshRenderer*> renderersOf(const std::vector<GameObject*>& objects) {

@@ -13,12 +13,13 @@ namespace binrun {
 
 namespace {
 
-GameObject* findDescendant(const GameObject& root, std::string_view name) {
-    for (GameObject* c : root.children()) {
-        if (c->name == name) return c;
-        if (GameObject* deeper = findDescendant(*c, name)) return deeper;
-    }
-    return nullptr;
+GameObject* findDescendant(GameObject& root, std::string_view name) {
+    GameObject* found = nullptr;
+    forEachInTree(root, [&](GameObject& o) {
+        if (!found && &o != &root && o.name == name) found = &o;
+        return !found;
+    });
+    return found;
 }
 
 glm::quat fromTurn(const glm::vec3& degrees) {
