@@ -61,18 +61,32 @@ bool Autopilot::huntBikes(VehicleController& vehicle, const TruckState& state, b
     controllerBikes* bikes = controllerBikes::instance.get();
     if (!bikes || !bikes->isActiveAndEnabled() || bikes->activeBikes.empty()) return false;
     hunter_.fitTruck(glm::radians(vehicle.maxSteerAngle));
-    // The bike it hunts stays its quarry until it is down; then the nearest one still riding.
+    hunter_.setGraph(graph_.get());
+    // The bike it hunts stays its quarry until it is down; then the one still riding that it can be
+    // on the tail of soonest (the nearest, without a graph to price the way).
     auto riding = [](const Ref<Component>& h) { return h && !static_cast<healthScript*>(h.get())->isDead; };
     if (!riding(hunted_)) {
         hunted_.reset();
         float best = 1e30f;
-        for (const ObjectRef& bike : bikes->activeBikes)
-            if (healthScript* h = bike ? bike->getComponent<healthScript>() : nullptr; h && !h->isDead)
-                if (const float d = glm::distance(bike->position(), state.position); d < best) {
-                    best = d;
-                    hunted_ = Ref<Component>(h);
-                }
+        for (const ObjectRef& bike : bikes->activeBikes) {
+            healthScript* h = bike ? bike->getComponent<healthScript>() : nullptr;
+            const PathFollower* f = h ? h->getComponent<PathFollower>() : nullptr;
+            if (!h || h->isDead || !f) continue;
+            const std::optional<BikeHunter::Intercept> way = hunter_.bestIntercept(state, *f);
+            const float seconds =
+                way ? way->seconds : glm::distance(bike->position(), state.position) / 10.0f;
+            if (seconds < best) {
+                best = seconds;
+                hunted_ = Ref<Component>(h);
+            }
+        }
     }
+    // The bikes down lie where they fell: the truck steers round them.
+    std::vector<glm::vec3> fallen;
+    for (const ObjectRef& bike : bikes->activeBikes)
+        if (const healthScript* h = bike ? bike->getComponent<healthScript>() : nullptr; h && h->isDead)
+            fallen.push_back(bike->position());
+    driver_.setObstacles(std::move(fallen));
     if (!hunted_) {  // all down: wait for the pass
         driver_.clearTarget();
         out = DriveControls{0, 0, 1};
@@ -83,7 +97,7 @@ bool Autopilot::huntBikes(VehicleController& vehicle, const TruckState& state, b
     const float dt = engine().time().fixedDeltaTime();
     const BikeHunter::Plan plan = hunter_.step(state, bike, dt);
     if (plan.graphTarget) {
-        driver_.setTarget(*plan.graphTarget);
+        driver_.setTarget(*plan.graphTarget, false);
         out = driver_.step(state, dt, held);
     } else {
         driver_.clearTarget();

@@ -27,9 +27,10 @@ glm::vec3 rightOf(glm::vec3 d) {
 
 }  // namespace
 
-void AutopilotDriver::setTarget(const glm::vec3& point) {
-    if (hasTarget_ && flatDistance(point, target_) <= 1.0f) return;
+void AutopilotDriver::setTarget(const glm::vec3& point, bool mayCrossOver) {
+    if (hasTarget_ && flatDistance(point, target_) <= 1.0f && mayCrossOver == mayCrossOver_) return;
     target_ = point;
+    mayCrossOver_ = mayCrossOver;
     hasTarget_ = true;
     planned_ = false;
     arrived_ = false;
@@ -106,6 +107,7 @@ std::vector<RoadLeg> AutopilotDriver::route(const TruckState& truck, const glm::
                                  ? RoadLeg{te.a, te.b}
                                  : RoadLeg{te.b, te.a};
     std::vector<RoadLeg> best = routeTo(truck, start, kerbSide);
+    if (!mayCrossOver_) return best;
     // The streets are the truck's own: coming the other way it crosses over to the target for the
     // last metres rather than going round the block.
     std::vector<RoadLeg> across = routeTo(truck, start, {kerbSide.to, kerbSide.from});
@@ -307,6 +309,28 @@ float AutopilotDriver::allowedSpeed() const {
     return std::max(v, remaining_ > settings_.stopRadius ? 1.2f : 0.0f);
 }
 
+glm::vec3 AutopilotDriver::aimPast(const TruckState& truck, glm::vec3 aim, bool& dodging,
+                                   bool& tooNear) const {
+    const glm::vec3 fwd = flatDirection({0, 0, 0}, truck.forward);
+    for (const glm::vec3& o : obstacles_) {
+        const float ahead = glm::dot(flat(o - truck.position), fwd);
+        if (ahead < 0 || ahead > 25.0f) continue;
+        // In the way: near the line over the next 25 m.
+        float nearest = 1e30f;
+        for (float d = 0; d <= 25.0f; d += 2.5f) nearest = std::min(nearest, flatDistance(pointAhead(d), o));
+        if (nearest > settings_.obstacleReach) continue;
+        // Touching it, or about to, with no room to swerve: square in front of the truck.
+        const float side = glm::dot(flat(o - truck.position), rightOf(fwd));
+        if (ahead < settings_.obstacleTooNear && std::abs(side) < settings_.obstacleReach) {
+            tooNear = true;
+            return aim;
+        }
+        dodging = true;
+        aim = flat(o) - rightOf(fwd) * settings_.obstaclePass;
+    }
+    return aim;
+}
+
 DriveControls AutopilotDriver::step(const TruckState& truck, float dt, bool held) {
     const float pushed = lastThrottle_;  // the throttle it held the step before, when following the line
     lastThrottle_ = 0;
@@ -319,7 +343,20 @@ DriveControls AutopilotDriver::step(const TruckState& truck, float dt, bool held
     }
     if (reversing_ > 0) {
         reversing_ -= dt;
+        if (backingAway_ && reversing_ > 0) {
+            // Until the obstacle in front is far enough to swerve round.
+            bool near = false;
+            const glm::vec3 fwd = flatDirection({0, 0, 0}, truck.forward);
+            for (const glm::vec3& o : obstacles_) {
+                const glm::vec3 rel = flat(o - truck.position);
+                const float ahead = glm::dot(rel, fwd);
+                near = near || (ahead > 0 && ahead < settings_.obstacleBackTo &&
+                                std::abs(glm::dot(rel, rightOf(fwd))) < settings_.obstacleReach + 1.5f);
+            }
+            if (!near) reversing_ = 0;
+        }
         if (reversing_ > 0) return {-0.8f, reverseSteer_, 0.0f};
+        backingAway_ = false;
         planned_ = false;
     }
     if (turnPhase_ == 0 && !planned_) plan(truck);
@@ -366,7 +403,15 @@ DriveControls AutopilotDriver::step(const TruckState& truck, float dt, bool held
     const float v = truck.speedKmh / 3.6f;
     // Never less than about the truck's turning circle, so a turn begins early enough to stay in the street.
     const float look = std::clamp(8.5f + 0.4f * std::abs(v), 8.5f, 15.0f);
-    const glm::vec3 to = flat(pointAhead(look) - truck.position);
+    bool dodging = false, tooNear = false;
+    const glm::vec3 aim = aimPast(truck, pointAhead(look), dodging, tooNear);
+    if (tooNear) {  // back away straight, then come again and swerve
+        reversing_ = 4.0f;
+        reverseSteer_ = 0;
+        backingAway_ = true;
+        return {-0.8f, 0.0f, 0.0f};
+    }
+    const glm::vec3 to = flat(aim - truck.position);
     const glm::vec3 fwd = flatDirection({0, 0, 0}, truck.forward);
     const float alpha = std::atan2(glm::dot(to, rightOf(fwd)), glm::dot(to, fwd));
     const float dist = std::max(glm::length(to), 1.0f);
@@ -377,6 +422,7 @@ DriveControls AutopilotDriver::step(const TruckState& truck, float dt, bool held
 
     float want = allowedSpeed();
     if (std::abs(alpha) > 0.6f) want = std::min(want, settings_.rightTurnKmh / 3.6f);
+    if (dodging) want = std::min(want, settings_.approachKmh / 3.6f);
     const float err = want - v;
     if (err >= 0) {
         c.throttle = std::clamp(0.25f + err * 0.5f, 0.0f, 1.0f);

@@ -69,6 +69,12 @@ class AutopilotDriver {
         // metres; the truck crosses over in the last `crossOverRun` metres.
         float crossOverMetres = 20.0f;
         float crossOverRun = 14.0f;
+        // Something the graph does not know lying in the lane (a fallen bike): it is passed on the
+        // left this far from its centre, and backed away from first when it is too near to swerve.
+        float obstacleReach = 3.0f;  // metres from the line within which it is in the way
+        float obstaclePass = 4.0f;
+        float obstacleTooNear = 6.5f;  // truck origin to its centre: touching, too near to swerve
+        float obstacleBackTo = 16.0f;  // it backs away to this far, room to swerve round it
     };
 
     AutopilotDriver() = default;
@@ -85,10 +91,14 @@ class AutopilotDriver {
         graph_ = graph;
         planned_ = false;
     }
-    // A new target (or none): plans again when it moved more than a metre.
-    void setTarget(const glm::vec3& point);
+    // A new target (or none): plans again when it moved more than a metre. Without `mayCrossOver` the
+    // truck comes to it along its own lane's way, never from the other way (the bike pursuit joins a
+    // bike's line in the bike's direction).
+    void setTarget(const glm::vec3& point, bool mayCrossOver = true);
     void clearTarget();
     bool hasTarget() const { return hasTarget_; }
+    // Points on the road to keep clear of (the bikes already down).
+    void setObstacles(std::vector<glm::vec3> points) { obstacles_ = std::move(points); }
 
     // One physics step of `dt` game seconds. `held` says the truck is held still by the game (a pickup
     // or drop is running): the driver waits and the stuck timer stands.
@@ -122,10 +132,16 @@ class AutopilotDriver {
     glm::vec3 pointAhead(float metres) const;
     float allowedSpeed() const;  // m/s, from the turns ahead and the stop
 
+    // The point to steer for, moved to pass an obstacle in the way; `tooNear` when one lies too close
+    // in front to swerve round it.
+    glm::vec3 aimPast(const TruckState& truck, glm::vec3 aim, bool& dodging, bool& tooNear) const;
+
     Settings settings_;
     const RoadGraph* graph_ = nullptr;
+    std::vector<glm::vec3> obstacles_;
     bool hasTarget_ = false;
     glm::vec3 target_{0};
+    bool mayCrossOver_ = true;
     bool planned_ = false;
     std::vector<glm::vec3> line_;
     std::vector<float> lineAt_;  // distance along the line to each point
@@ -140,6 +156,7 @@ class AutopilotDriver {
     float sinceProgress_ = 0;
     float reversing_ = 0;  // seconds of reversing left
     float reverseSteer_ = 0;
+    bool backingAway_ = false;  // the reversing is to get room round an obstacle
     float lastSteer_ = 0;
     float lastThrottle_ = 0;
     float blockedFor_ = 0;

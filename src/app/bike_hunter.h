@@ -1,41 +1,67 @@
 #pragma once
-// BikeHunter: the autopilot's mind in the bike pursuit. It picks the bike to hunt (the one it hunts
-// stays its target until it is down), and every physics step says either where on the road graph to
-// drive (to meet the bike's path ahead of the bike) or, once the truck is on the bike's path near it,
-// the controls themselves: ram, back off for the bike's invulnerable second, ram again.
+// BikeHunter: the autopilot's mind in the bike pursuit. The bikes ride known loops at a steady speed,
+// so where a bike will be is known; the truck is about twice as fast on a straight, and a bike only
+// loses health to a new contact after its invulnerable second. The hunt has two modes:
 //
-// On the path it keeps to the bike's line by pure pursuit and times its speed on the gap along the
-// path: behind the bike it closes in faster than the bike rides and, after each contact, drops back
-// a little; ahead of it (having come round to meet it) it slows down and lets the bike run into it,
-// then pulls away for a moment and slows again. A truck standing still against its will backs off.
+// - Intercept: the truck drives on the road graph to a point of the bike's loop, chosen so that it
+//   turns onto the bike's line in the bike's direction a little after the bike has gone by, as close
+//   behind it as the timing allows (cutting across the loop when the bike is far round it). Every
+//   point of the loop is priced at once: the truck's route time there from one search of the graph,
+//   plus the time to close the gap the bike will have at the arrival. The point is kept while it
+//   stays good, so the route does not change under the truck at every step.
+// - Chase: on the bike's line, behind it, the truck keeps to the line by pure pursuit and times its
+//   speed on the gap along the loop: it closes in, rams at a few m/s more than the bike, falls back a
+//   little on the bounce and rams again as the invulnerable second runs out. Through the loop's
+//   corners it follows without ramming.
+//
+// Pushed off the line, turned away from it, or finding itself ahead of the bike, it prices the
+// intercept afresh from where it stands. A truck standing still against its will backs off.
 
 #include <optional>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
 #include "app/autopilot_driver.h"
 #include "platform/path/path_follower.h"
+#include "platform/path/road_graph.h"
 
 namespace binrun {
 
 class BikeHunter {
   public:
     struct Settings {
-        float joinMetres = 150.0f;      // this close along the path (and on it) the truck hunts on the path
-        float onPathMetres = 4.5f;      // from the path's line, to count as on it
-        float leavePathMetres = 25.0f;  // this far off the line it plans on the graph again
-        float contactGap = 4.8f;        // truck origin to bike centre along the path: pressed together
-        float ramExtra = 6.0f;          // m/s faster than the bike when closing in
-        float separateSeconds = 1.05f;  // after a contact: just over the bike's invulnerable second
-        float separateDelta = 3.0f;     // m/s slower (behind) or faster (ahead) than the bike meanwhile
-        float cornerSpeed = 10.0f;      // m/s through a turn of the path
-        float maxSpeed = 17.0f;         // m/s on the path's straights
-        float lookahead = 7.0f;         // metres, at least, of pure pursuit
+        // Intercept.
+        float sampleMetres = 6.0f;       // the loop is priced at points this far apart
+        float graphSpeed = 16.0f;        // m/s the truck averages on a route of the graph
+        float chaseSpeed = 13.0f;        // m/s it averages along a loop, corners included
+        float turnPenalty = 25.0f;       // metres of time a route counts for each radian it turns (it slows)
+        float turnRoundMetres = 100.0f;  // a standing truck turns round in the street for this much
+        float joinBehind = 15.0f;        // metres at least behind the bike on turning onto its line
+        float joinSlack = 0.12f;         // and this much more for each second of the route (its error)
+        float replanSeconds = 1.0f;      // the plan is priced again this often
+        float switchGain = 6.0f;         // seconds another plan must save to be taken
+        float ambushMargin = 4.0f;       // seconds the truck means to be early at a point it waits at
+        float ambushSeconds = 4.0f;      // from the bike passing the waiting truck to its tail
+        float ambushMetres = 120.0f;     // on the line with the bike this near behind: it waits
+        float pullOverMetres = 6.0f;     // to the left of the bike's line: the other lane
+        // Chase.
+        float onPathMetres = 4.5f;          // from the bike's line, to count as on it
+        float leavePathMetres = 9.0f;       // this far off the line it intercepts again
+        float aheadMetres = 25.0f;          // the bike this close behind the truck: the truck is ahead
+        float contactGap = 5.4f;            // truck origin to bike centre along the loop: touching
+        float ramExtra = 4.0f;              // m/s faster than the bike when ramming
+        float bounceSeconds = 0.35f;        // after a contact it lets the bounce open a gap
+        float invulnerableSeconds = 1.05f;  // just over the bike's invulnerable second
+        float ramLead = 0.4f;               // seconds before its end the ram begins
+        float holdGap = 2.0f;               // metres kept between bumper and bike while it is invulnerable
+        float brakeDecel = 4.0f;            // m/s² it plans to shed closing speed with
+        float cornerSpeed = 10.0f;          // m/s through a turn of the loop
+        float maxSpeed = 17.0f;             // m/s on the loop's straights
+        float lookahead = 7.0f;             // metres, at least, of pure pursuit
         float wheelbase = 5.0f;
         float maxSteerRadians = 0.61f;
-        float truckSpeedGuess = 11.0f;  // m/s the truck averages over the graph, to time a meeting
-        float meetMargin = 4.0f;        // seconds the truck means to be at the meeting point first
-        float stuckSeconds = 2.0f;      // wanting to move and standing still this long: reverse
+        float stuckSeconds = 2.0f;  // wanting to move and standing still this long: reverse
         float reverseSeconds = 1.5f;
     };
 
@@ -45,35 +71,84 @@ class BikeHunter {
         float health = 0;
     };
 
-    // What to do this step: drive on the graph to `graphTarget`, or hold `controls`.
+    enum class Mode { intercept, chase, wait };
+
+    // What to do this step: drive on the graph to `graphTarget` (coming along the bike's way, never
+    // crossing over), or hold `controls`.
     struct Plan {
         std::optional<glm::vec3> graphTarget;
         DriveControls controls;
         bool onPath = false;
     };
 
+    // A point of the loop to join the bike at: metres along the loop, the truck's route seconds
+    // there, and the seconds until it is on the bike's tail, all told.
+    struct Intercept {
+        float along = 0;
+        float routeSeconds = 0;
+        float seconds = 1e30f;
+    };
+
     BikeHunter() = default;
     explicit BikeHunter(Settings s) : s_(s) {}
     void fitTruck(float maxSteerRadians) { s_.maxSteerRadians = maxSteerRadians; }
+    void setGraph(const RoadGraph* graph);
 
-    // One physics step of `dt` game seconds against `bike` (the controller's choice of bike is the
-    // caller's: see target()).
+    // One physics step of `dt` game seconds against `bike` (the choice of bike is the caller's).
     Plan step(const TruckState& truck, const Bike& bike, float dt);
 
+    // The best point of `bike`'s loop to join it at, from where the truck stands; none without a
+    // graph or a reachable point.
+    std::optional<Intercept> bestIntercept(const TruckState& truck, const PathFollower& bike) const;
+    // The same price for the point `along` metres round the loop.
+    std::optional<Intercept> priceIntercept(const TruckState& truck, const PathFollower& bike,
+                                            float along) const;
+
     int contacts() const { return contacts_; }
-    bool onPath() const { return onPath_; }
+    bool onPath() const { return mode_ == Mode::chase; }
+    Mode mode() const { return mode_; }
 
   private:
-    DriveControls drive(const TruckState& truck, const Bike& bike, float along, float dt);
-    float cornerLimit(const PathFollower& f, float along) const;
+    // A point of the loop on a street of the graph, along the bike's way.
+    struct Spot {
+        float along = 0;      // metres along the loop
+        int leg = -1;         // the graph's leg it lies on, in the bike's direction
+        float legMetres = 0;  // from the leg's start
+    };
+    void learnLoop(const PathFollower& f) const;
+    bool inJunction(const glm::vec3& p) const;  // within 16 m of a node where streets meet
+    // Route metres from the truck to every leg's start, with the truck's own leg and where on it.
+    struct Routes {
+        std::vector<float> costs;
+        int leg = -1;
+        float legMetres = 0;  // where the truck is along its leg
+        float toLegEnd = 0;
+    };
+    Routes routesFrom(const TruckState& truck, bool forward) const;
+    std::optional<Intercept> price(const PathFollower& f, const Spot& spot, const Routes& ahead,
+                                   const Routes* behind) const;
+
+    void decide(const TruckState& truck, const PathFollower& f, float along, float lateral, bool aligned);
+    DriveControls chase(const TruckState& truck, const PathFollower& f, float along, float dt);
+    DriveControls pullOver(const TruckState& truck, const PathFollower& f, float along, float lateral);
+    // Controls towards `want` m/s along the bike's line, or a line `leftOffset` metres to its left.
+    DriveControls follow(const TruckState& truck, const PathFollower& f, float along, float want,
+                         float leftOffset);
+    bool straightAhead(const PathFollower& f, float from, float metres) const;
 
     Settings s_;
+    const RoadGraph* graph_ = nullptr;
+    mutable const PathFollower* loopOf_ = nullptr;  // the loop `spots_` belong to
+    mutable std::vector<Spot> spots_;
+
     const PathFollower* bike_ = nullptr;  // the one last hunted
     float lastHealth_ = 0;
-    float separating_ = 0;  // seconds of backing off left
-    bool onPath_ = false;
-    float meetAlong_ = -1;  // where on the path it last planned to meet the bike
+    Mode mode_ = Mode::intercept;
+    std::optional<Intercept> goal_;  // the intercept being driven
+    float along_ = -1;               // where along the loop the truck is, tracked
     float replanIn_ = 0;
+    float sinceContact_ = 100;
+    bool turnedOnto_ = false;  // facing roughly the bike's way
     float stillFor_ = 0;
     float reversing_ = 0;
     int contacts_ = 0;

@@ -157,17 +157,36 @@ TEST_F(DesktopSmokeTest, GameplayAfterFiveSecondsOfAutopilot) {
     EXPECT_GT(whitePixels(img, 540, 0, 740, 90), 200) << "the countdown at the top centre";
 }
 
-// A bike level is finished by the autopilot headless, as a player would: level 3's one biker rammed
-// down within the countdown (about 26 game seconds, a tenth of a second of wall time).
-TEST_F(DesktopSmokeTest, AutopilotPassesBikeLevelThree) {
+// Bike levels are finished by the autopilot headless, as a player would: every biker rammed down
+// within the countdown. One and two bikes, health 1 to 3, bikes from 6 to 8.5 m/s; the seeds are
+// ones the autopilot used to lose (it lost the second bike after being pushed off its line).
+struct BikeRun {
+    int level;
+    int seed;
+    int bikes;
+};
+
+class AutopilotBikeLevel : public DesktopSmokeTest, public ::testing::WithParamInterface<BikeRun> {};
+
+TEST_P(AutopilotBikeLevel, IsPassedWithEveryBikerDown) {
+    const BikeRun run = GetParam();
     const std::string cmd = "cd '" + std::string(BINRUN_SOURCE_DIR) + "' && '" + binrun_.string() +
-                            "' --headless --autopilot --level 3 --seed 1 --data-dir '" + dir_.string() +
-                            "' > '" + (dir_ / "out.txt").string() + "' 2>&1";
+                            "' --headless --autopilot --level " + std::to_string(run.level) + " --seed " +
+                            std::to_string(run.seed) + " --data-dir '" + dir_.string() + "' > '" +
+                            (dir_ / "out.txt").string() + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << readText(dir_ / "out.txt");
     const std::string out = readText(dir_ / "out.txt");
-    EXPECT_NE(out.find("\"bikesDown\":1"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"bikesDown\":" + std::to_string(run.bikes)), std::string::npos) << out;
     EXPECT_NE(out.find("\"passed\":true"), std::string::npos) << out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, AutopilotBikeLevel,
+                         ::testing::Values(BikeRun{3, 1, 1}, BikeRun{6, 1, 1}, BikeRun{9, 2, 2},
+                                           BikeRun{12, 4, 2}, BikeRun{20, 2, 2}),
+                         [](const ::testing::TestParamInfo<BikeRun>& i) {
+                             return "Level" + std::to_string(i.param.level) + "Seed" +
+                                    std::to_string(i.param.seed);
+                         });
 
 }  // namespace
 }  // namespace binrun

@@ -153,6 +153,28 @@ float PathFollower::nearestAlong(const glm::vec3& p) const {
     return along;
 }
 
+float PathFollower::nearestAlong(const glm::vec3& p, float near, float window) const {
+    build();
+    if (points_.size() < 2) return 0;
+    const float total = at_.back();
+    float best = 1e30f, along = near;
+    for (size_t i = 1; i < points_.size(); ++i) {
+        float off = at_[i - 1] - near;
+        if (loop) off = std::remainder(off, total);
+        if (std::abs(off) > window + (at_[i] - at_[i - 1])) continue;
+        const glm::vec3 a = flat(points_[i - 1]), b = flat(points_[i]), q = flat(p);
+        const glm::vec3 ab = b - a;
+        const float len2 = glm::dot(ab, ab);
+        const float f = len2 > 0 ? std::clamp(glm::dot(q - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+        const float d = glm::length(q - (a + f * ab));
+        if (d < best) {
+            best = d;
+            along = at_[i - 1] + f * (at_[i] - at_[i - 1]);
+        }
+    }
+    return along;
+}
+
 void PathFollower::onStart() {
     travelled_ = startAt;
     place();

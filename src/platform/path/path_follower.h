@@ -43,6 +43,9 @@ class PathFollower : public Component {
     glm::vec3 directionAt(float metres) const;      // unit, on the ground plane
     // Metres along the curve of the point of the curve nearest to `p` (ground plane).
     float nearestAlong(const glm::vec3& p) const;
+    // The same, looking only within `window` metres of `near` along the curve (a follower keeping
+    // track of where it is cannot jump to the far side of a loop).
+    float nearestAlong(const glm::vec3& p, float near, float window) const;
     bool valid() const;
     // The curve sampled every few metres, for drawing and for whoever follows it.
     const std::vector<glm::vec3>& samples() const;

@@ -31,10 +31,14 @@ void RoadGraph::buildAdjacency() const {
     builtEdges_ = edges.size();
     valid_ = check().empty();
     adjacency_.assign(nodes.size(), {});
+    adjacentEdges_.assign(nodes.size(), {});
     if (!valid_) return;
-    for (const RoadEdge& e : edges) {
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const RoadEdge& e = edges[i];
         adjacency_[e.a].push_back(e.b);
         adjacency_[e.b].push_back(e.a);
+        adjacentEdges_[e.a].push_back(static_cast<int>(i));
+        adjacentEdges_[e.b].push_back(static_cast<int>(i));
     }
 }
 
@@ -160,6 +164,55 @@ std::vector<RoadLeg> RoadGraph::findRoute(RoadLeg start, RoadLeg goal, float tur
     while (!(route.back() == start)) route.push_back(came[key(route.back())]);
     std::reverse(route.begin(), route.end());
     return route;
+}
+
+int RoadGraph::legIndex(RoadLeg leg) const {
+    buildAdjacency();
+    if (!valid_ || leg.from < 0 || leg.from >= static_cast<int>(nodes.size())) return -1;
+    const auto& adj = adjacency_[leg.from];
+    for (size_t i = 0; i < adj.size(); ++i)
+        if (adj[i] == leg.to) {
+            const int e = adjacentEdges_[leg.from][i];
+            return 2 * e + (edges[e].a == leg.from ? 0 : 1);
+        }
+    return -1;
+}
+
+std::vector<float> RoadGraph::legCosts(RoadLeg start, float turnPenalty) const {
+    std::vector<float> cost(2 * edges.size(), INFINITY);
+    if (legIndex(start) < 0) return cost;
+    auto legOf = [&](int index) {
+        const RoadEdge& e = edges[index / 2];
+        return index % 2 == 0 ? RoadLeg{e.a, e.b} : RoadLeg{e.b, e.a};
+    };
+    using Item = std::pair<float, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+    // Going on from the end of `u`, having paid `paid` to get there: every way on but back.
+    auto goOn = [&](RoadLeg u, float paid) {
+        const auto& outs = adjacency_[u.to];
+        const glm::vec3 inDir = glm::normalize(nodes[u.to] - nodes[u.from]);
+        for (size_t i = 0; i < outs.size(); ++i) {
+            const int w = outs[i];
+            if (w == u.from && outs.size() > 1) continue;
+            const int e = adjacentEdges_[u.to][i];
+            const int v = 2 * e + (edges[e].a == u.to ? 0 : 1);
+            const glm::vec3 outDir = glm::normalize(nodes[w] - nodes[u.to]);
+            const float c = paid + turnPenalty * std::acos(std::clamp(glm::dot(inDir, outDir), -1.0f, 1.0f));
+            if (c < cost[v]) {
+                cost[v] = c;
+                open.push({c, v});
+            }
+        }
+    };
+    goOn(start, 0.0f);
+    while (!open.empty()) {
+        auto [c, v] = open.top();
+        open.pop();
+        if (c > cost[v]) continue;  // stale
+        const RoadLeg leg = legOf(v);
+        goOn(leg, c + glm::distance(nodes[leg.from], nodes[leg.to]));
+    }
+    return cost;
 }
 
 void registerPathTypes(Registry& r) {

@@ -76,6 +76,14 @@ class RoadGraph : public Component {
     // order, `start` and `goal` included; empty when the goal cannot be reached.
     std::vector<RoadLeg> findRoute(RoadLeg start, RoadLeg goal, float turnPenalty = 10.0f) const;
 
+    // A leg's index into legCosts(): 2 x its edge's, + 1 when driven from the edge's b to its a; -1 when
+    // no edge joins the two nodes.
+    int legIndex(RoadLeg leg) const;
+    // What findRoute would pay from the end of leg `start` to the start of every leg, facing along it
+    // (its turn into it paid), by the same rules; INFINITY where no route leads. One search answers
+    // for every goal at once.
+    std::vector<float> legCosts(RoadLeg start, float turnPenalty = 10.0f) const;
+
     // Neighbours of a node (rebuilt when the graph changes).
     const std::vector<int>& neighbours(int node) const;
 
@@ -87,6 +95,7 @@ class RoadGraph : public Component {
   private:
     void buildAdjacency() const;
     mutable std::vector<std::vector<int>> adjacency_;
+    mutable std::vector<std::vector<int>> adjacentEdges_;  // the edge to each neighbour, in step
     mutable size_t builtNodes_ = 0, builtEdges_ = 0;
     mutable bool built_ = false, valid_ = false;
 };

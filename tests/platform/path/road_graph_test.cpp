@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/path/road_graph.h"
 #include "support/test_world.h"
 
@@ -63,6 +66,35 @@ TEST(RoadGraphTest, RoutesNeverTurnBackInTheMiddleOfTheCity) {
     EXPECT_EQ(line.findRoute({0, 1}, {1, 0}), (std::vector<RoadLeg>{{0, 1}, {1, 2}, {2, 1}, {1, 0}}));
     EXPECT_EQ(line.findRoute({0, 1}, {0, 1}), (std::vector<RoadLeg>{{0, 1}}));
     EXPECT_TRUE(line.findRoute({0, 2}, {0, 1}).empty()) << "not a leg of the graph";
+}
+
+TEST(RoadGraphTest, LegCostsPriceEveryGoalAsFindRouteWould) {
+    RoadGraph g = grid();
+    const RoadLeg start{3, 4};
+    const std::vector<float> costs = g.legCosts(start, 10.0f);
+    ASSERT_EQ(costs.size(), 2 * g.edges.size());
+    // Straight on costs nothing to reach 4 -> 5; a right angle to 4 -> 1 costs its turn; back to
+    // 4 -> 3 means round a block: four more legs and four turns.
+    EXPECT_FLOAT_EQ(costs[g.legIndex({4, 5})], 0.0f);
+    EXPECT_NEAR(costs[g.legIndex({4, 1})], 10.0f * 1.5707964f, 1e-3f);
+    EXPECT_NEAR(costs[g.legIndex({4, 3})], 240.0f + 4 * 10.0f * 1.5707964f, 1e-2f);
+    // Each agrees with the route findRoute plans to it (its legs but the goal's, with their turns).
+    for (const RoadEdge& e : g.edges)
+        for (const RoadLeg goal : {RoadLeg{e.a, e.b}, RoadLeg{e.b, e.a}}) {
+            const std::vector<RoadLeg> route = g.findRoute(start, goal, 10.0f);
+            if (goal == start) continue;
+            ASSERT_FALSE(route.empty());
+            float cost = 0;
+            for (size_t i = 1; i < route.size(); ++i) {
+                const glm::vec3 in = glm::normalize(g.nodes[route[i - 1].to] - g.nodes[route[i - 1].from]);
+                const glm::vec3 out = glm::normalize(g.nodes[route[i].to] - g.nodes[route[i].from]);
+                cost += 10.0f * std::acos(std::clamp(glm::dot(in, out), -1.0f, 1.0f));
+                if (i + 1 < route.size()) cost += glm::distance(g.nodes[route[i].from], g.nodes[route[i].to]);
+            }
+            EXPECT_NEAR(costs[g.legIndex(goal)], cost, 1e-2f) << goal.from << " -> " << goal.to;
+        }
+    EXPECT_EQ(g.legIndex({0, 4}), -1) << "no edge joins them";
+    EXPECT_TRUE(RoadGraph{}.legCosts(start).empty()) << "no graph, no legs";
 }
 
 TEST(RoadGraphTest, NearestEdgeAndNode) {
