@@ -70,10 +70,14 @@ const FrameBatches& DrawBatcher::build(const RenderScene& scene, const RenderSet
     batches_.opaque.clear();
     batches_.translucent.clear();
     batches_.shadowCasters.clear();
+    batches_.movingCasters.clear();
     opaqueIndex_.clear();
     shadowIndex_.clear();
+    movingIndex_.clear();
     translucent_.clear();
-    opaqueUsed_ = shadowUsed_ = 0;
+    opaqueUsed_ = shadowUsed_ = movingUsed_ = 0;
+    std::uint64_t stillKey = 1469598103934665603ull;  // FNV-1a over what each still caster draws
+    auto mix = [&stillKey](std::uint64_t v) { stillKey = (stillKey ^ v) * 1099511628211ull; };
     // Forget the bounds of freed meshes now and then.
     if (++frame_ % 600 == 0)
         std::erase_if(bounds_, [](const auto& entry) { return entry.second.mesh.expired(); });
@@ -105,9 +109,17 @@ const FrameBatches& DrawBatcher::build(const RenderScene& scene, const RenderSet
             if (!material) continue;
             const auto sub = static_cast<std::uint32_t>(s);
             const bool isTranslucent = material->color.a < 0.999f;
-            if (castsInBox && material->castsShadow && !isTranslucent)
-                addGrouped(shadowIndex_, shadowGroups_, shadowUsed_, item.mesh, sub, material, instance,
-                           depth);
+            if (castsInBox && material->castsShadow && !isTranslucent) {
+                if (item.moving) {
+                    addGrouped(movingIndex_, movingGroups_, movingUsed_, item.mesh, sub, material, instance,
+                               depth);
+                } else {
+                    addGrouped(shadowIndex_, shadowGroups_, shadowUsed_, item.mesh, sub, material, instance,
+                               depth);
+                    mix(reinterpret_cast<std::uintptr_t>(item.mesh.get()));
+                    mix(reinterpret_cast<std::uintptr_t>(material) + sub);
+                }
+            }
             if (!seen) continue;
             if (isTranslucent)
                 translucent_.push_back({depth, &item.mesh, sub, material, instance});
@@ -148,6 +160,8 @@ const FrameBatches& DrawBatcher::build(const RenderScene& scene, const RenderSet
         [&](const Group& a, const Group& b) { return nearer(a.instances.front(), b.instances.front()); });
     flush(opaqueGroups_, opaqueUsed_, batches_.opaque);
     flush(shadowGroups_, shadowUsed_, batches_.shadowCasters);
+    flush(movingGroups_, movingUsed_, batches_.movingCasters);
+    batches_.stillCastersKey = stillKey;
     std::stable_sort(translucent_.begin(), translucent_.end(),
                      [](const TranslucentItem& a, const TranslucentItem& b) { return a.depth > b.depth; });
     for (const TranslucentItem& t : translucent_) {

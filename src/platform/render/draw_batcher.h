@@ -38,8 +38,12 @@ struct DrawBatch {
 
 struct FrameBatches {
     std::vector<DrawBatch> opaque;
-    std::vector<DrawBatch> translucent;  // far to near
-    std::vector<DrawBatch> shadowCasters;
+    std::vector<DrawBatch> translucent;    // far to near
+    std::vector<DrawBatch> shadowCasters;  // things standing still
+    std::vector<DrawBatch> movingCasters;  // things that moved lately (DrawItem::moving)
+    // Tells one set of still casters from another: the same key means the same things cast the same
+    // shadows (they have not moved, or they would be moving casters now).
+    std::uint64_t stillCastersKey = 0;
 };
 
 class DrawBatcher {
@@ -104,9 +108,9 @@ class DrawBatcher {
     Material particleMaterial_;
     Material gizmoMaterial_;
     std::unordered_map<const Mesh*, CachedBounds> bounds_;
-    std::unordered_map<Key, std::size_t, KeyHash> opaqueIndex_, shadowIndex_;
-    std::vector<Group> opaqueGroups_, shadowGroups_;
-    std::size_t opaqueUsed_ = 0, shadowUsed_ = 0;
+    std::unordered_map<Key, std::size_t, KeyHash> opaqueIndex_, shadowIndex_, movingIndex_;
+    std::vector<Group> opaqueGroups_, shadowGroups_, movingGroups_;
+    std::size_t opaqueUsed_ = 0, shadowUsed_ = 0, movingUsed_ = 0;
     std::vector<TranslucentItem> translucent_;
     std::vector<InstanceData> instances_;
     FrameBatches batches_;

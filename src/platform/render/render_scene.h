@@ -24,6 +24,9 @@ struct DrawItem {
     std::span<const MaterialHandle> materials;
     glm::mat4 model{1.0f};
     bool castShadows = true;  // false keeps it out of the sun's shadow map whatever its materials say
+    // Moved lately: its shadow is drawn every frame. The shadows of things standing still are kept
+    // in a map drawn once and reused while they stay still and the sun's box stays put.
+    bool moving = false;
 };
 
 struct SunLight {
@@ -65,8 +68,8 @@ struct RenderScene {
     std::vector<GizmoCube> gizmoCubes;    // filled, unlit; drawn when RenderSettings::showGizmos is on
 
     void draw(MeshHandle mesh, std::span<const MaterialHandle> materials, const glm::mat4& model,
-              bool castShadows = true) {
-        items.push_back({std::move(mesh), materials, model, castShadows});
+              bool castShadows = true, bool moving = false) {
+        items.push_back({std::move(mesh), materials, model, castShadows, moving});
     }
     void drawParticles(const ParticleEffect& effect) { particles.push_back(&effect); }
     void drawDebugLine(glm::vec3 from, glm::vec3 to, glm::vec4 color) {

@@ -41,7 +41,26 @@ RenderSettings RenderSystem::frameSettings() const {
     return s;
 }
 
+bool RenderSystem::movingLately(const MeshRenderer& renderer) {
+    // A second of frames: a bin set down, a door at rest, or a truck parked joins the still shadows then.
+    constexpr std::uint64_t kStillAfter = 60;
+    const std::uint32_t version = renderer.gameObject().transformVersion();
+    auto [it, first] = stillness_.try_emplace(&renderer);
+    Stillness& s = it->second;
+    // Seen for the first time: standing where the scene put it. A freed renderer's address taken by
+    // a new one shows as a move, which only costs its shadow a second of redrawing.
+    if (first || s.transformVersion != version) {
+        if (!first) s.movedFrame = builds_;
+        s.transformVersion = version;
+    }
+    s.seenFrame = builds_;
+    return s.movedFrame != 0 && s.movedFrame + kStillAfter > builds_;
+}
+
 const RenderScene& RenderSystem::buildScene(Engine& engine) {
+    ++builds_;
+    if (builds_ % 600 == 0)
+        std::erase_if(stillness_, [&](const auto& e) { return e.second.seenFrame + 600 < builds_; });
     if (!problemLogged_) {
         problemLogged_ = true;
         if (const std::string& p = materials_.problem(); !p.empty()) engine.log().line(p);
@@ -93,7 +112,7 @@ const RenderScene& RenderSystem::buildScene(Engine& engine) {
                 }
             }
         }
-        scene_.draw(std::move(mesh), r->slots().drawn(), model, r->castShadows);
+        scene_.draw(std::move(mesh), r->slots().drawn(), model, r->castShadows, movingLately(*r));
     }
     for (ParticleSystem* p : engine.findObjectsOfType<ParticleSystem>())
         if (p->enabled() && p->isPlaying()) scene_.drawParticles(p->effect());
@@ -101,6 +120,7 @@ const RenderScene& RenderSystem::buildScene(Engine& engine) {
 }
 
 void RenderSystem::draw(Engine& engine) {
+    if (settings_.showGizmos) engine.drawGizmos();
     scene_.debugLines = std::move(pendingDebugLines_);
     scene_.gizmoLines = std::move(pendingGizmoLines_);
     scene_.gizmoCubes = std::move(pendingGizmoCubes_);

@@ -5,16 +5,20 @@
 // (`setDrawing(true)`), fills the RenderScene from:
 //   - the Camera on the object tagged "MainCamera" (the previous view is kept when there is none),
 //   - the first active Light (the sun; its `shadows` switch turns the frame's shadows off),
-//   - every active, enabled MeshRenderer and ParticleSystem.
+//   - every active, enabled MeshRenderer and ParticleSystem; a renderer whose object moved in the last
+//     second is marked moving (its shadow is drawn every frame, still ones' are reused).
 // Headless runs skip the filling; `buildScene` fills it on demand (screenshots).
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "platform/core/color.h"
 #include "platform/core/engine_system.h"
 #include "platform/render/material_library.h"
 #include "platform/render/mesh_library.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/render_scene.h"
 #include "platform/render/render_settings.h"
 
@@ -58,6 +62,14 @@ class RenderSystem : public EngineSystem {
     void draw(Engine& engine) override;
 
   private:
+    // When each renderer's object last moved, to tell the shadows of moving things from still ones.
+    struct Stillness {
+        std::uint32_t transformVersion = 0;
+        std::uint64_t movedFrame = 0;
+        std::uint64_t seenFrame = 0;
+    };
+    bool movingLately(const MeshRenderer& renderer);
+
     MeshLibrary meshes_;
     MaterialLibrary materials_;
     RenderSettings settings_;
@@ -69,6 +81,8 @@ class RenderSystem : public EngineSystem {
     // Lines and cubes asked for since the last draw hook; the scene holds the last frame's.
     std::vector<LineSegment> pendingDebugLines_, pendingGizmoLines_;
     std::vector<GizmoCube> pendingGizmoCubes_;
+    std::unordered_map<const MeshRenderer*, Stillness> stillness_;
+    std::uint64_t builds_ = 0;
 };
 
 }  // namespace binrun

@@ -19,6 +19,7 @@ namespace binrun {
 namespace {
 
 constexpr const char* kMemoryOnly = "; progress is kept in memory only for this run";
+constexpr const char* kUntilWritable = "; progress is kept in memory only until the record can be written";
 constexpr const char* kTableShape = "key TEXT PRIMARY KEY, value INTEGER NOT NULL";
 
 using Connection = std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)>;
@@ -207,16 +208,20 @@ ProgressStore ProgressStore::open(const std::string& path) {
     store.releaseDb();
     const std::string name = "progress record \"" + path + "\" ";
     if (!failure.readable) {
-        store.problem_ = name + failure.what + kMemoryOnly;
+        // No record to read (its folder or file could not be made), or one that is not ours.
+        store.retry_ = failure.passing;
+        store.problem_ = name + failure.what + (store.retry_ ? kUntilWritable : kMemoryOnly);
         return store;
     }
     // The file is there but cannot be written: what it holds is still the player's progress.
     const std::string unread = store.readWithoutWriting();
-    if (unread.empty())
-        store.problem_ =
-            name + failure.what + "; the saved progress is used, but progress will not be saved this run";
-    else
+    if (unread.empty()) {
+        store.retry_ = failure.passing;
+        store.problem_ = name + failure.what + "; the saved progress is used" +
+                         (store.retry_ ? kUntilWritable : kMemoryOnly);
+    } else {
         store.problem_ = name + failure.what + " and " + unread + kMemoryOnly;
+    }
     return store;
 }
 
@@ -237,6 +242,8 @@ ProgressStore& ProgressStore::operator=(ProgressStore&& other) noexcept {
         upsert_ = std::move(other.upsert_);
         device_ = other.device_;
         inode_ = other.inode_;
+        retry_ = other.retry_;
+        reporter_ = std::move(other.reporter_);
     }
     return *this;
 }
@@ -253,19 +260,22 @@ ProgressStore::OpenFailure ProgressStore::openFile() {
     const fs::path folder = file.parent_path();
     if (!folder.empty()) {
         if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
-            return {"cannot be kept: its folder \"" + folder.string() + "\" is a file, not a folder"};
+            return {"cannot be kept: its folder \"" + folder.string() + "\" is a file, not a folder", false,
+                    true};
         fs::create_directories(folder, ec);
-        if (ec) return {"cannot get its folder \"" + folder.string() + "\" (" + ec.message() + ")"};
+        if (ec)
+            return {"cannot get its folder \"" + folder.string() + "\" (" + ec.message() + ")", false, true};
     }
 
     const fs::file_status status = fs::status(file, ec);
     const bool exists = fs::exists(status);
-    if (exists && !fs::is_regular_file(status)) return {"is not a regular file"};
+    if (exists && !fs::is_regular_file(status)) return {"is not a regular file", false, true};
     bool setUp = !exists;
     if (exists) {
         Inspection inspection = inspect(path_);
         if (inspection.needsRecovery && looksLikeSqlite(path_)) inspection = inspect(path_, true);
-        if (!inspection.problem.empty()) return {inspection.problem, inspection.surroundings};
+        if (!inspection.problem.empty())
+            return {inspection.problem, inspection.surroundings, inspection.surroundings};
         setUp = inspection.empty;
     }
 
@@ -273,43 +283,55 @@ ProgressStore::OpenFailure ProgressStore::openFile() {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (exists ? 0 : SQLITE_OPEN_CREATE);
     const int rc = sqlite3_open_v2(path_.c_str(), &raw, flags, nullptr);
     db_.reset(raw);
-    if (rc != SQLITE_OK) return {"cannot be opened (" + std::string(sqlite3_errmsg(raw)) + ")", exists};
+    if (rc != SQLITE_OK) return {"cannot be opened (" + std::string(sqlite3_errmsg(raw)) + ")", exists, true};
     // SQLite quietly opens a write-protected file read-only.
-    if (sqlite3_db_readonly(raw, "main") == 1) return {"cannot be written (the file is read-only)", exists};
+    if (sqlite3_db_readonly(raw, "main") == 1)
+        return {"cannot be written (the file is read-only)", exists, true};
     // Another copy of the game could hold the write lock for a moment; a frame can wait this long.
     sqlite3_busy_timeout(raw, 250);
 
     // From here on a refusal is the folder's or the disk's: the inspection found a sound record.
     std::string error;
     if (!exec(raw, "PRAGMA journal_mode = WAL", error) || !exec(raw, "PRAGMA synchronous = FULL", error)) {
-        return {"cannot be written (" + error + ")", exists};
+        return {"cannot be written (" + error + ")", exists, true};
     }
     if (setUp) {
         const std::string create = "BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS progress(" +
                                    std::string(kTableShape) +
                                    "); PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; COMMIT;";
-        if (!exec(raw, create, error)) return {"cannot be set up (" + error + ")"};
+        if (!exec(raw, create, error)) return {"cannot be set up (" + error + ")", false, true};
     }
 
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v3(raw, "SELECT value FROM progress WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
                            &statement, nullptr) != SQLITE_OK) {
-        return {"cannot be read (" + std::string(sqlite3_errmsg(raw)) + ")", exists};
+        return {"cannot be read (" + std::string(sqlite3_errmsg(raw)) + ")", exists, true};
     }
     select_.reset(statement);
     if (sqlite3_prepare_v3(raw,
                            "INSERT INTO progress(key, value) VALUES(?1, ?2) "
                            "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                            -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
-        return {"cannot be written (" + std::string(sqlite3_errmsg(raw)) + ")", exists};
+        return {"cannot be written (" + std::string(sqlite3_errmsg(raw)) + ")", exists, true};
     }
     upsert_.reset(statement);
 
     struct stat info {};
-    if (::stat(path_.c_str(), &info) != 0) return {"vanished while it was opened"};
+    if (::stat(path_.c_str(), &info) != 0) return {"vanished while it was opened", false, true};
     device_ = info.st_dev;
     inode_ = info.st_ino;
     return {};
+}
+
+// Opens the file that could not be written at start-up. On success the values held in memory are
+// saved by the caller's write, as after a failed write.
+bool ProgressStore::retryFile() {
+    if (!openFile().what.empty()) {
+        releaseDb();
+        return false;
+    }
+    retry_ = false;
+    return true;
 }
 
 std::string ProgressStore::readWithoutWriting() {
@@ -333,6 +355,10 @@ void ProgressStore::report(const std::string& line) const {
     if (reporter_) reporter_(line);
 }
 
+void ProgressStore::reportSavedAgain() const {
+    report("progress record \"" + path_ + "\": saved again; the values kept in memory are on disk now");
+}
+
 int ProgressStore::get(std::string_view key) const {
     if (auto it = memory_.find(key); it != memory_.end()) return it->second;
     int value = 0;
@@ -353,13 +379,13 @@ void ProgressStore::set(std::string_view key, int value) {
             "progress record \"" + path_ + "\" was removed or replaced while the game ran" + kMemoryOnly;
         report(problem_);
     }
-    const bool wasUnsaved = db_ && !memory_.empty();
+    bool wasUnsaved = db_ && !memory_.empty();
+    // At open the file could not be written, and problem() said so: every value held is unsaved.
+    if (!db_ && retry_ && retryFile()) wasUnsaved = true;
     if (db_ && writeToDb(key, value)) {
         if (auto it = memory_.find(key); it != memory_.end()) memory_.erase(it);
         saveUnsaved();
-        if (wasUnsaved && memory_.empty())
-            report("progress record \"" + path_ +
-                   "\": saved again; the values kept in memory are on disk now");
+        if (wasUnsaved && memory_.empty()) reportSavedAgain();
         return;
     }
     memory_.insert_or_assign(std::string(key), value);
@@ -374,8 +400,13 @@ std::string ProgressStore::notSaved(std::string_view key) const {
 }
 
 std::string ProgressStore::flush() {
-    if (!db_) return problem_;
+    bool wasUnsaved = !memory_.empty();
+    if (!db_) {
+        if (!(retry_ && retryFile())) return problem_;
+        wasUnsaved = true;
+    }
     saveUnsaved();
+    if (wasUnsaved && memory_.empty()) reportSavedAgain();
     if (sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr) !=
         SQLITE_OK) {
         problem_ = "progress record \"" + path_ + "\": could not write the journal into the file (" +

@@ -25,11 +25,14 @@ namespace binrun {
 // game, a "progress" table of another shape, a database of something else), open() leaves the file
 // exactly as it was and returns an in-memory store; problem() then names the file and what is wrong.
 // A record that can be read but not written (a read-only file or folder, a full disk at start-up) is
-// read and used, in memory only. When a write fails while the game runs (disk full, file removed), the
-// value is kept in memory so the game goes on, and problem() says what was lost; values kept in memory
-// are written again after the next write that succeeds. The reporter hears one line when values start
-// to live in memory only and one when they are all on disk again. problem() holds the latest problem
-// until another one replaces it.
+// read and used, in memory only; every later write (and flush()) tries the file again, and once it can
+// be written everything held in memory is saved into it. A record that could not be read at all is
+// not tried again: writing over it could replace the player's progress. When a write fails while the
+// game runs (disk full), the value is kept in memory so the game goes on, and problem() says what was
+// lost; values kept in memory are written again after the next write that succeeds. A file removed
+// under the game is not looked for again. The reporter hears one line when values start to live in
+// memory only (at open, problem() is that line) and one when they are all on disk again. problem()
+// holds the latest problem until another one replaces it.
 //
 // Keys and values always reach SQL as bound parameters.
 //
@@ -93,10 +96,13 @@ class ProgressStore final : public KeyValueStore {
     struct OpenFailure {
         std::string what;
         bool readable = false;  // the file may still be read (it is the folder or the disk that refuses)
+        bool passing = false;   // the surroundings refuse (permissions, a full disk): worth trying again
     };
     OpenFailure openFile();
+    bool retryFile();
     std::string readWithoutWriting();
     void report(const std::string& line) const;
+    void reportSavedAgain() const;
     bool readFromDb(std::string_view key, int* value) const;
     bool writeToDb(std::string_view key, int value);
     void saveUnsaved();
@@ -116,6 +122,9 @@ class ProgressStore final : public KeyValueStore {
     // Identity of the file at open, to notice when it is removed or replaced under the game.
     dev_t device_ = 0;
     ino_t inode_ = 0;
+    // The file could not be written at open, but what it holds is known (read into memory_, or there
+    // was no record yet): the next write opens it again.
+    bool retry_ = false;
     std::function<void(const std::string&)> reporter_;
 };
 

@@ -154,6 +154,61 @@ TEST_F(GlRendererTest, EachMaterialGetsItsShaderVariantWithShadowsOnAndOff) {
     }
 }
 
+// The still casters' shadow map is drawn once and reused; moving things' shadows are drawn over a copy
+// each frame, so the picture is the one a renderer drawing everything afresh makes.
+TEST_F(GlRendererTest, StillShadowsAreReusedAndMovingOnesFollowTheirCaster) {
+    std::vector<MaterialHandle> grey{makeMaterial({0.8f, 0.8f, 0.8f, 1})};
+    auto box = std::make_shared<Mesh>(makeBox({1, 3, 1}));
+    RenderScene scene;
+    scene.camera.lookAt({0, 8, -10}, {0, 0, 2});
+    scene.draw(std::make_shared<Mesh>(makePlane(30, 30)), grey, glm::mat4(1.0f));
+    scene.draw(box, grey, glm::translate(glm::mat4(1.0f), {-3, 1.5f, 0}));
+    scene.draw(box, grey, glm::translate(glm::mat4(1.0f), {2, 1.5f, 0}), true, true);
+    DrawItem& tower = scene.items[1];
+    DrawItem& mover = scene.items[2];
+
+    draw(scene);
+    EXPECT_TRUE(renderer_->stats().stillShadowsDrawn);
+    const PixelImage before = draw(scene);
+    EXPECT_FALSE(renderer_->stats().stillShadowsDrawn) << "nothing changed: the still shadows are kept";
+
+    mover.model = glm::translate(glm::mat4(1.0f), {3.5f, 1.5f, 1});
+    const PixelImage moved = draw(scene);
+    EXPECT_FALSE(renderer_->stats().stillShadowsDrawn) << "only a moving thing moved";
+    GlRendererCreate fresh = GlRenderer::create();
+    ASSERT_TRUE(fresh.renderer) << fresh.error;
+    const PixelSize size = window_->drawableSize();
+    fresh.renderer->render(scene, {}, size.width, size.height);
+    const PixelImage afresh = GlRenderer::screenshot(size.width, size.height);
+    window_->present();
+    auto differing = [](const PixelImage& a, const PixelImage& b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const Rgba8 p = a.at(x, y), q = b.at(x, y);
+                n += std::abs(p.r + p.g + p.b - q.r - q.g - q.b) > 40;
+            }
+        return n;
+    };
+    EXPECT_GT(differing(before, moved), 2000) << "the box and its shadow moved";
+    EXPECT_LT(differing(moved, afresh), 200) << "the kept map shows what a fresh one does";
+
+    // A still thing that starts moving leaves the still map: it is drawn anew once.
+    tower.moving = true;
+    draw(scene);
+    EXPECT_TRUE(renderer_->stats().stillShadowsDrawn);
+    draw(scene);
+    EXPECT_FALSE(renderer_->stats().stillShadowsDrawn);
+
+    // The sun's box stays while the camera goes a little way, and follows it farther.
+    scene.camera.lookAt({1, 8, -10}, {1, 0, 2});
+    draw(scene);
+    EXPECT_FALSE(renderer_->stats().stillShadowsDrawn);
+    scene.camera.lookAt({0, 8, 10}, {0, 0, 22});
+    draw(scene);
+    EXPECT_TRUE(renderer_->stats().stillShadowsDrawn);
+}
+
 TEST_F(GlRendererTest, DebugLinesAndGizmosShowOnlyWhenSwitchedOn) {
     RenderScene scene;
     scene.camera.lookAt({0, 2, -6}, {0, 1, 0});

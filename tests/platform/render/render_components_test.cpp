@@ -96,6 +96,34 @@ TEST_F(RenderComponentsTest, SharedMaterialsChangeEveryRendererOwnCopiesOnlyThei
     EXPECT_EQ(copy->getComponent<MeshRenderer>()->sharedMaterial(), cab->sharedMaterial());
 }
 
+// A renderer whose object (or a parent) moved is drawn as moving for about a second, then joins the
+// still things whose shadows are kept.
+TEST_F(RenderComponentsTest, MovedRenderersAreMovingForASecondThenStill) {
+    ASSERT_EQ(world_->loadScene(R"({"objects": [
+        {"name": "Truck", "children": [
+            {"name": "Body", "components": [{"type": "MeshRenderer", "mesh": "box", "materials": ["paint"]}]}]},
+        {"name": "House", "components": [{"type": "MeshRenderer", "mesh": "box", "materials": ["paint"]}]}
+    ]})"),
+              "");
+    auto moving = [&](const char* name) {
+        const RenderScene& scene = render_->buildScene(*world_->engine);
+        const MeshRenderer* r = renderer(name);
+        for (const DrawItem& item : scene.items)
+            if (item.materials.data() == r->slots().drawn().data()) return item.moving;
+        ADD_FAILURE() << name << " not drawn";
+        return false;
+    };
+    EXPECT_FALSE(moving("/Truck/Body"));
+    EXPECT_FALSE(moving("/House"));
+    world_->engine->findByPath("/Truck")->setLocalPosition({0, 0, 5});
+    EXPECT_TRUE(moving("/Truck/Body"));
+    EXPECT_FALSE(moving("/House"));
+    for (int i = 0; i < 57; ++i)
+        render_->buildScene(*world_->engine);  // with the two builds above: 59 since the move
+    EXPECT_TRUE(moving("/Truck/Body"));
+    EXPECT_FALSE(moving("/Truck/Body"));
+}
+
 TEST_F(RenderComponentsTest, UnknownMaterialRefusesTheSceneByName) {
     const std::string error = world_->loadScene(R"({"objects": [
         {"name": "Bin", "components": [{"type": "MeshRenderer", "mesh": "bin", "materials": ["paint", "lid"]}]}

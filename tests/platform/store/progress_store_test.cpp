@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -354,7 +355,7 @@ TEST_F(ProgressStoreTest, ReadOnlyFileOrFolderIsReadAndUsedInMemory) {
             // The saved progress is the player's: shown, not replaced by zeros.
             EXPECT_EQ(store.get("CASH"), 3);
             EXPECT_THAT(store.problem(),
-                        HasSubstr("the saved progress is used, but progress will not be saved"));
+                        HasSubstr("the saved progress is used; progress is kept in memory only until"));
         }
         EXPECT_THAT(store.notSaved("CASH"), HasSubstr("progress record"));
         store.set("CASH", 4);
@@ -362,6 +363,88 @@ TEST_F(ProgressStoreTest, ReadOnlyFileOrFolderIsReadAndUsedInMemory) {
         EXPECT_TRUE(readBytes(file(name)) == before) << "the file was changed";
     }
     fs::permissions(file("locked folder"), fs::perms::owner_all);
+}
+
+namespace {
+
+// A record that cannot be written at start-up is tried again with every write, and once it can be
+// written, all the game holds (the saved progress it read and what changed since) is saved, with one
+// line when it starts (problem() at open) and one when it ends. Returns what went wrong, "" when all did.
+// `saved` is the CASH the record holds at start (with OPENLEVELS 4), 0 for no record.
+std::string playThroughAnUnwritableStart(const std::string& path, int saved,
+                                         const std::function<void()>& makeWritable) {
+    ProgressStore store = ProgressStore::open(path);
+    std::vector<std::string> heard;
+    store.setReporter([&heard](const std::string& line) { heard.push_back(line); });
+    if (store.persistent()) return "the record could be written from the start";
+    if (store.problem().find("kept in memory only until the record can be written") == std::string::npos)
+        return "problem at open: " + store.problem();
+    if (store.get("CASH") != saved) return "the saved progress was not read";
+    store.set("CASH", store.get("CASH") + 5);
+    if (store.persistent() || store.notSaved("CASH").empty() || !heard.empty())
+        return "a write while the record cannot be written";
+    makeWritable();
+    store.set("GUNS1", 10);
+    if (!store.persistent() || !store.notSaved("CASH").empty()) return "not saved once writable";
+    if (heard.size() != 1 || heard[0].find("saved again") == std::string::npos)
+        return "heard " + std::to_string(heard.size()) + " lines";
+    store.close();
+    ProgressStore reopened = ProgressStore::open(path);
+    if (!reopened.persistent()) return "reopened: " + reopened.problem();
+    const bool all = reopened.get("CASH") == saved + 5 && reopened.get("GUNS1") == 10 &&
+                     reopened.get("OPENLEVELS") == (saved ? 4 : 0);
+    return all ? "" : "values on disk: CASH " + std::to_string(reopened.get("CASH"));
+}
+
+void saveRecord(const fs::path& path) {
+    ProgressStore store = ProgressStore::open(path.string());
+    store.set("CASH", 1000);
+    store.set("OPENLEVELS", 4);
+}
+
+}  // namespace
+
+TEST_F(ProgressStoreTest, RecordThatCannotBeWrittenAtStartUpIsSavedOnceItCan) {
+    {
+        SCOPED_TRACE("data folder is a file until the player moves it away");
+        const fs::path folder = file("data");
+        writeBytes(folder, "a file where the folder should be");
+        EXPECT_EQ(playThroughAnUnwritableStart((folder / "progress.db").string(), 0,
+                                               [&] {
+                                                   fs::remove(folder);
+                                                   fs::create_directory(folder);
+                                               }),
+                  "");
+    }
+    {
+        SCOPED_TRACE("full disk at start-up until space is freed");
+        const std::string path = file("full.db").string();
+        saveRecord(path);
+        auto play = [&path]() {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit normal{};
+            ::getrlimit(RLIMIT_FSIZE, &normal);
+            rlimit full = normal;
+            full.rlim_cur = 0;
+            ::setrlimit(RLIMIT_FSIZE, &full);
+            const std::string error =
+                playThroughAnUnwritableStart(path, 1000, [&normal] { ::setrlimit(RLIMIT_FSIZE, &normal); });
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::_Exit(error.empty() ? 0 : 1);
+        };
+        EXPECT_EXIT(play(), ::testing::ExitedWithCode(0), "");
+    }
+    if (::geteuid() != 0) {
+        SCOPED_TRACE("read-only folder until it is made writable");
+        fs::create_directory(file("locked"));
+        saveRecord(file("locked/progress.db"));
+        fs::permissions(file("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(
+            playThroughAnUnwritableStart(file("locked/progress.db").string(), 1000,
+                                         [&] { fs::permissions(file("locked"), fs::perms::owner_all); }),
+            "");
+        fs::permissions(file("locked"), fs::perms::owner_all);
+    }
 }
 
 TEST_F(ProgressStoreTest, RemovedFileKeepsEveryValueInMemory) {

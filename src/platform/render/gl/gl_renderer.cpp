@@ -250,13 +250,15 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &lineBuffer_);
     glDeleteVertexArrays(1, &lineVao_);
     glDeleteVertexArrays(1, &emptyVao_);
-    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    for (ShadowTarget* t : {&stillShadows_, &frameShadows_}) {
+        if (t->fbo) glDeleteFramebuffers(1, &t->fbo);
+        if (t->texture) glDeleteTextures(1, &t->texture);
+    }
     if (sceneFbo_) {
         glDeleteFramebuffers(1, &sceneFbo_);
         glDeleteTextures(1, &sceneColor_);
         glDeleteRenderbuffers(1, &sceneDepth_);
     }
-    if (shadowMap_) glDeleteTextures(1, &shadowMap_);
 }
 
 const GlRenderer::GpuMesh& GlRenderer::meshFor(const MeshHandle& mesh) {
@@ -372,11 +374,10 @@ void GlRenderer::freeUnused() {
     }
 }
 
-void GlRenderer::ensureShadowMap(int size) {
-    if (shadowMap_ && shadowMapSize_ == size) return;
-    if (!shadowMap_) glGenTextures(1, &shadowMap_);
-    if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
-    glBindTexture(GL_TEXTURE_2D, shadowMap_);
+void GlRenderer::makeShadowTarget(ShadowTarget& target, int size) {
+    if (!target.texture) glGenTextures(1, &target.texture);
+    if (!target.fbo) glGenFramebuffers(1, &target.fbo);
+    glBindTexture(GL_TEXTURE_2D, target.texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -385,13 +386,20 @@ void GlRenderer::ensureShadowMap(int size) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, target.texture, 0);
     const GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
+}
+
+void GlRenderer::ensureShadowMap(int size) {
+    if (stillShadows_.texture && shadowMapSize_ == size) return;
+    makeShadowTarget(stillShadows_, size);
+    makeShadowTarget(frameShadows_, size);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     shadowMapSize_ = size;
+    stillShadowsValid_ = false;
 }
 
 void GlRenderer::ensureSceneTarget(int width, int height) {
@@ -495,32 +503,39 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
     const glm::vec3 toSun = -glm::normalize(scene.sun.direction);
 
     // The sun's shadow box: a square around the stretch of ground in front of the camera, deep enough
-    // to catch tall buildings between it and the sun, moved in whole texels so edges do not shimmer.
+    // to catch tall buildings between it and the sun. It stays put until the camera has gone a fifth
+    // of the way to its edge (it is a quarter wider than the stretch it must cover), so the still
+    // casters' map drawn for it can be reused frame after frame.
     glm::mat4 lightViewProjection(1.0f);
     const bool shadows = settings.shadows && settings.shadowMapSize > 0 && settings.shadowDistance > 0.0f;
     std::optional<Frustum> shadowBox;
     float texelWorld = 0.0f;
+    bool boxMoved = false;
     if (shadows) {
         const int mapSize = std::clamp(settings.shadowMapSize, 256, 8192);
-        const float radius = settings.shadowDistance * 0.55f;
+        ensureShadowMap(mapSize);
+        const float reach = settings.shadowDistance * 0.55f;
+        const float radius = reach * 1.25f;
         glm::vec3 flatForward = camera.forward();
         flatForward.y = 0.0f;
         if (glm::length(flatForward) < 1e-3f) flatForward = glm::vec3(0, 0, 1);
-        glm::vec3 focus = camera.position + glm::normalize(flatForward) * (radius * 0.8f);
+        glm::vec3 focus = camera.position + glm::normalize(flatForward) * (reach * 0.8f);
         focus.y = scene.groundHeight;  // the box is a column along the light: centre it where shadows land
+        boxMoved = !stillShadowsValid_ || glm::length(focus - shadowAnchor_) > reach * 0.2f ||
+                   toSun != shadowAnchorSun_ || radius != shadowAnchorRadius_;
+        if (boxMoved) {
+            shadowAnchor_ = focus;
+            shadowAnchorSun_ = toSun;
+            shadowAnchorRadius_ = radius;
+        }
         const float depth = radius + 200.0f;
         const glm::vec3 up = std::abs(toSun.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-        const glm::mat4 lightView = glm::lookAtLH(focus + toSun * depth, focus, up);
-        glm::mat4 lightProjection = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, depth * 2.0f);
-        glm::vec4 origin = lightProjection * lightView * glm::vec4(0, 0, 0, 1);
-        const float half = static_cast<float>(mapSize) * 0.5f;
-        const glm::vec2 snapped = glm::round(glm::vec2(origin) * half) / half;
-        lightProjection[3][0] += snapped.x - origin.x;
-        lightProjection[3][1] += snapped.y - origin.y;
+        const glm::mat4 lightView = glm::lookAtLH(shadowAnchor_ + toSun * depth, shadowAnchor_, up);
+        const glm::mat4 lightProjection =
+            glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, depth * 2.0f);
         lightViewProjection = lightProjection * lightView;
         shadowBox.emplace(lightViewProjection);
         texelWorld = 2.0f * radius / static_cast<float>(mapSize);
-        ensureShadowMap(mapSize);
     }
 
     const FrameBatches& batches = batcher_.build(scene, settings, Frustum(viewProjection), shadowBox);
@@ -537,16 +552,34 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 
+    GLuint shadowTexture = 0;
     if (shadows) {
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glViewport(0, 0, shadowMapSize_, shadowMapSize_);
-        glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
         glUseProgram(shadow_.id());
         glUniformMatrix4fv(shadow_.uniform("uLightViewProjection"), 1, GL_FALSE,
                            glm::value_ptr(lightViewProjection));
-        drawBatches(batches.shadowCasters, false);
+        glViewport(0, 0, shadowMapSize_, shadowMapSize_);
+        if (boxMoved || batches.stillCastersKey != stillCastersKey_) {
+            glBindFramebuffer(GL_FRAMEBUFFER, stillShadows_.fbo);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            drawBatches(batches.shadowCasters, false);
+            stillCastersKey_ = batches.stillCastersKey;
+            stillShadowsValid_ = true;
+            stats_.stillShadowsDrawn = true;
+        }
+        shadowTexture = stillShadows_.texture;
+        if (!batches.movingCasters.empty()) {
+            // The frame's map: the still shadows copied (the same format and size: a plain copy), the
+            // moving things drawn over them.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, stillShadows_.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameShadows_.fbo);
+            glBlitFramebuffer(0, 0, shadowMapSize_, shadowMapSize_, 0, 0, shadowMapSize_, shadowMapSize_,
+                              GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, frameShadows_.fbo);
+            drawBatches(batches.movingCasters, false);
+            shadowTexture = frameShadows_.texture;
+        }
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
@@ -576,7 +609,7 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
     }
     if (shadows) {
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowMap_);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
     }
     // Unit 0 stays active while drawing: pictures are uploaded and bound there.
     glActiveTexture(GL_TEXTURE0);

@@ -25,9 +25,10 @@ namespace binrun {
 struct RenderStats {
     int drawCalls = 0;  // main pass, lines included
     int shadowDrawCalls = 0;
-    int programChanges = 0;     // lit variants switched between draws in the main pass
-    std::size_t instances = 0;  // instances drawn in the main pass
-    std::size_t triangles = 0;  // triangles drawn in the main pass
+    int programChanges = 0;          // lit variants switched between draws in the main pass
+    bool stillShadowsDrawn = false;  // the still casters' shadow map was drawn anew this frame
+    std::size_t instances = 0;       // instances drawn in the main pass
+    std::size_t triangles = 0;       // triangles drawn in the main pass
 };
 
 class GlRenderer;
@@ -91,8 +92,19 @@ class GlRenderer {
     GlProgram shadow_, sky_, lines_;
     GLuint instanceBuffer_ = 0;
     GLuint lineBuffer_ = 0, lineVao_ = 0, emptyVao_ = 0;
-    GLuint shadowMap_ = 0, shadowFbo_ = 0;
+    // A depth texture for the sun's shadows and the framebuffer that draws into it.
+    struct ShadowTarget {
+        GLuint texture = 0, fbo = 0;
+    };
+    void makeShadowTarget(ShadowTarget& target, int size);
+    // The still casters' shadows, kept while the sun's box and the still casters stay the same; the
+    // frame's map is a copy of it with the moving casters added.
+    ShadowTarget stillShadows_, frameShadows_;
     int shadowMapSize_ = 0;
+    bool stillShadowsValid_ = false;
+    std::uint64_t stillCastersKey_ = 0;
+    glm::vec3 shadowAnchor_{0.0f}, shadowAnchorSun_{0.0f};
+    float shadowAnchorRadius_ = 0.0f;
     GLuint sceneColor_ = 0, sceneDepth_ = 0, sceneFbo_ = 0;  // the scaled 3D pass's target
     int sceneWidth_ = 0, sceneHeight_ = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
