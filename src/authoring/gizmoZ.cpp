@@ -15,11 +15,7 @@ std::string Codec<gizmoZ::type>::load(const json& v, gizmoZ::type& out, LoadCont
     return "";
 }
 
-void gizmoZ::onLateUpdate() {
-    if (Gizmos::enabled()) OnDrawGizmos();
-}
-
-void gizmoZ::OnDrawGizmos() const {
+void gizmoZ::onDrawGizmos() {
     Gizmos::setColor(color);
     const glm::vec3 at = gameObject().position();
     if (type_ == type::line)

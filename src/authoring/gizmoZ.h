@@ -16,8 +16,7 @@ class gizmoZ : public binrun::Component {
     type type_ = type::cube;
 
     // Drawn after everything has moved this frame, and only while gizmos are shown.
-    void onLateUpdate() override;
-    void OnDrawGizmos() const;
+    void onDrawGizmos() override;
 
     static void reflect(binrun::Reflect<gizmoZ>& r);
 };

@@ -43,6 +43,9 @@ class Component : public Object {
     virtual void onUpdate() { idlePasses_ |= kUpdatePass; }
     virtual void onLateUpdate() { idlePasses_ |= kLatePass; }
     virtual void onAnimatorIK(int /*layer*/) {}
+    // Only while the debug view shows gizmos: after the late update, for the gizmo calls (see debug.h).
+    // Markers that only draw themselves there cost nothing per frame otherwise.
+    virtual void onDrawGizmos() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onTriggerEnter(const Contact&) {}

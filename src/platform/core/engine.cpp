@@ -53,19 +53,24 @@ void Engine::setTimeScale(float scale) {
 
 // ---- move watchers ------------------------------------------------------------------------
 
-int Engine::addMoveWatcher() {
+int Engine::addMoveWatcher(Watch what) {
     assert(moved_.size() < kMaxMoveWatchers && "one move watcher per system is plenty");
     moved_.emplace_back();
-    return static_cast<int>(moved_.size()) - 1;
+    const int watcher = static_cast<int>(moved_.size()) - 1;
+    if (what == Watch::Everything) watchEverything_ |= 1u << watcher;
+    return watcher;
+}
+
+void Engine::watchMoves(int watcher, GameObject& object, bool watch) {
+    const std::uint32_t bit = 1u << watcher;
+    object.watchedBy_ = watch ? object.watchedBy_ | bit : object.watchedBy_ & ~bit;
 }
 
 void Engine::objectMoved(GameObject& o) {
-    for (std::size_t w = 0; w < moved_.size(); ++w) {
-        const std::uint32_t bit = 1u << w;
-        if (o.listedFor_ & bit) continue;
-        o.listedFor_ |= bit;
-        moved_[w].push_back(ObjectRef(&o));
-    }
+    std::uint32_t due = (watchEverything_ | o.watchedBy_) & ~o.listedFor_;
+    o.listedFor_ |= due;
+    for (std::size_t w = 0; due; ++w, due >>= 1)
+        if (due & 1u) moved_[w].push_back(ObjectRef(&o));
 }
 
 void Engine::takeMoved(int watcher, std::vector<GameObject*>& out) {
@@ -500,6 +505,15 @@ void Engine::animatorIK(GameObject& animated, int layer) {
     for (Component* c : snapshot) {
         if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
         guarded(*c, "onAnimatorIK", [&] { c->onAnimatorIK(layer); });
+    }
+}
+
+void Engine::drawGizmos() {
+    const size_t n = live_.size();  // a component added meanwhile waits for the next frame
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = live_[i];
+        if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+        guarded(*c, "onDrawGizmos", [&] { c->onDrawGizmos(); });
     }
 }
 

@@ -99,9 +99,13 @@ class Engine {
 
     // Move watchers. A system (physics, drawing) asks for a watcher once; from then on every object in
     // the scene whose world pose may have changed (its transform set, an ancestor's, a new parent) is
-    // listed for it once, until it takes the list. Objects freed meanwhile are left out.
+    // listed for it once, until it takes the list. Objects freed meanwhile are left out. A watcher of
+    // marked objects only hears of the objects it marked with watchMoves (physics: those with bodies,
+    // so a truck's many parts moving each step cost it nothing).
     static constexpr int kMaxMoveWatchers = 32;
-    int addMoveWatcher();
+    enum class Watch { Everything, MarkedObjects };
+    int addMoveWatcher(Watch what = Watch::Everything);
+    void watchMoves(int watcher, GameObject& object, bool watch);
     // Appends the objects that moved since the last take and clears the watcher's list.
     void takeMoved(int watcher, std::vector<GameObject*>& out);
     void objectMoved(GameObject& object);  // for GameObject
@@ -159,6 +163,8 @@ class Engine {
     // The IK callbacks of one animated object: onAnimatorIK(layer) on each of its started, enabled
     // components (the animation system calls this between its animation step and its IK solve).
     void animatorIK(GameObject& animated, int layer);
+    // onDrawGizmos of every active, enabled component (the drawing asks for it while gizmos are shown).
+    void drawGizmos();
 
     // The frame (see the order above). `realDeltaSeconds` is the real time since the last frame.
     void frame(double realDeltaSeconds);
@@ -253,6 +259,7 @@ class Engine {
     std::vector<Ref<Component>> sequenceOwners_;
     std::set<std::pair<uint64_t, const char*>> reported_;
     std::vector<std::vector<ObjectRef>> moved_;  // per move watcher: listed since its last take
+    std::uint32_t watchEverything_ = 0;          // a bit per watcher of every object
 };
 
 template <class Fn>

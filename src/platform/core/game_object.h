@@ -137,6 +137,7 @@ class GameObject : public Object {
     mutable std::uint32_t worldVersion_ = ~0u;  // the version worldMatrix_ was made for
     mutable glm::mat4 worldMatrix_{1.0f};
     std::uint32_t listedFor_ = 0;  // a bit per move watcher that has this object on its list
+    std::uint32_t watchedBy_ = 0;  // a bit per watcher of marked objects that marked this one
 
     Engine* engine_;
     GameObject* parent_ = nullptr;

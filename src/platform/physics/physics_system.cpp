@@ -72,6 +72,7 @@ void PhysicsSystem::refresh(GameObject& object) {
         unlist(movers_, serial);
         unlist(statics_, serial);
         entries_.erase(it);
+        object.engine().watchMoves(moveWatcher_, object, false);
     }
     if (object.destroyed()) movedScenery_.erase(serial);
     if (!object.activeInHierarchy() || object.destroyed()) return;
@@ -86,6 +87,7 @@ void PhysicsSystem::refresh(GameObject& object) {
     if (!anyCollider) return;
 
     watchMoves(object.engine());
+    object.engine().watchMoves(moveWatcher_, object, true);
     ObjectEntry& entry = entries_[serial];
     entry.object = ObjectRef(&object);
     entry.rigidbody = Ref<Rigidbody>(rigidbody);
@@ -99,7 +101,7 @@ void PhysicsSystem::refresh(GameObject& object) {
 }
 
 void PhysicsSystem::watchMoves(Engine& engine) {
-    if (moveWatcher_ < 0) moveWatcher_ = engine.addMoveWatcher();
+    if (moveWatcher_ < 0) moveWatcher_ = engine.addMoveWatcher(Engine::Watch::MarkedObjects);
 }
 
 void PhysicsSystem::remember(GameObject& object, ObjectEntry& entry) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace binrun {
 
@@ -157,6 +158,15 @@ struct BroadphaseRay : btBroadphaseRayCallback {
     }
 };
 
+struct BoxCollector : btBroadphaseAabbCallback {
+    std::vector<btCollisionObject*>& out;
+    explicit BoxCollector(std::vector<btCollisionObject*>& objects) : out(objects) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        out.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
 }  // namespace
 
 void preciseRayTest(btCollisionWorld& world, const btVector3& from, const btVector3& to,
@@ -164,6 +174,29 @@ void preciseRayTest(btCollisionWorld& world, const btVector3& from, const btVect
     if ((to - from).length2() <= 0.0f) return;
     BroadphaseRay ray(from, to, result);
     world.getBroadphase()->rayTest(from, to, ray);
+}
+
+void objectsInBox(btCollisionWorld& world, const btVector3& min, const btVector3& max,
+                  std::vector<btCollisionObject*>& out) {
+    out.clear();
+    BoxCollector collector(out);
+    world.getBroadphase()->aabbTest(min, max, collector);
+}
+
+void preciseRayTest(const std::vector<btCollisionObject*>& objects, const btVector3& from,
+                    const btVector3& to, btCollisionWorld::RayResultCallback& result) {
+    if ((to - from).length2() <= 0.0f) return;
+    btVector3 low = from, high = from;
+    low.setMin(to);
+    high.setMax(to);
+    for (btCollisionObject* object : objects) {
+        if (result.m_closestHitFraction == 0.0f) return;
+        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (!proxy || !TestAabbAgainstAabb2(low, high, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+        if (!result.needsCollision(proxy)) continue;
+        ObjectRay ray{object, from, to, result};
+        ray.test(object->getCollisionShape(), object->getWorldTransform());
+    }
 }
 
 }  // namespace binrun

@@ -120,6 +120,7 @@ const RenderScene& RenderSystem::buildScene(Engine& engine) {
 }
 
 void RenderSystem::draw(Engine& engine) {
+    if (settings_.showGizmos) engine.drawGizmos();
     scene_.debugLines = std::move(pendingDebugLines_);
     scene_.gizmoLines = std::move(pendingGizmoLines_);
     scene_.gizmoCubes = std::move(pendingGizmoCubes_);

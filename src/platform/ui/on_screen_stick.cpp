@@ -21,8 +21,8 @@ void OnScreenStick::onUpdate() {
     if (GameObject* knob = gameObject().child(0); knob && knob->activeSelf() != touch) knob->setActive(touch);
     const UiHoldButton* hold = getComponent<UiHoldButton>();
     UiSystem* ui = engine().system<UiSystem>();
-    const UiWidget* widget = ui ? ui->widgetOf(gameObject()) : nullptr;
-    if (hold && widget && hold->isHeld())
+    const UiWidget* widget = ui && hold && hold->isHeld() ? ui->widgetOf(gameObject()) : nullptr;
+    if (widget)
         if (auto at = ui->pointerHolding(*hold)) {
             const UiBox& r = widget->rect;
             const glm::vec2 half(r.w * 0.5f * reach, r.h * 0.5f * reach);

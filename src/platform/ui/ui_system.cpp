@@ -312,6 +312,12 @@ void UiSystem::refresh() {
     tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
     for (auto& [key, o] : tops) layout.visit(*o, o->parent() ? o->parent()->path() : "", screen, {}, -1);
     widgets_ = layout.result();
+    stale_ = false;
+}
+
+void UiSystem::layOutIfStale() const {
+    // A cache of the scene's state: laying out changes nothing a caller can see but the answer.
+    if (stale_) const_cast<UiSystem*>(this)->refresh();
 }
 
 void UiSystem::canvasEnabled(Canvas& canvas) {
@@ -322,6 +328,7 @@ void UiSystem::canvasDisabled(Canvas& canvas) {
 }
 
 const UiWidget* UiSystem::widgetOf(const GameObject& object) const {
+    layOutIfStale();
     for (const UiWidget& w : widgets_)
         if (w.object.get() == &object) return &w;
     return nullptr;
@@ -356,6 +363,7 @@ GameObject* UiSystem::hitTest(float x, float y) {
 }
 
 const UiWidget* UiSystem::targetAt(float x, float y) const {
+    layOutIfStale();
     for (auto it = widgets_.rbegin(); it != widgets_.rend(); ++it)
         if (it->raycastTarget && it->rect.contains(x, y)) return &*it;
     return nullptr;
@@ -448,10 +456,10 @@ void UiSystem::pointerDown(float x, float y, int id) {
 }
 
 void UiSystem::pointerMove(float x, float y, int id) {
+    auto it = pointers_.find(id);
+    if (it == pointers_.end()) return;  // hovering does nothing (and is no event)
     const Input::Hearing heard = engine_.input().hear(
         InputEvent::pointer(InputEvent::Kind::UiPointer, id, InputEvent::Phase::Move, {x, y}));
-    auto it = pointers_.find(id);
-    if (it == pointers_.end()) return;  // hovering does nothing
     refresh();
     it->second.x = x, it->second.y = y;
     updatePointerStates();
@@ -489,8 +497,9 @@ bool UiSystem::isHeld(const UiHoldButton& button) const {
 }
 
 void UiSystem::draw(Engine&) {
-    refresh();
+    stale_ = true;
     if (pointers_.empty() && held_.empty()) return;
+    refresh();
     // Objects may have moved, hidden or changed state since the last pointer event.
     updatePointerStates();
     refresh();

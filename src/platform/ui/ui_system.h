@@ -70,11 +70,15 @@ class UiSystem : public EngineSystem {
     // assets/sprites/NAME.png for a sprite name ("" when there is no sprites folder or no name).
     std::string spritePath(const std::string& spriteName) const;
 
-    // Lays the UI out now (draw does it every frame).
+    // Lays the UI out now. Each frame's draw only marks the layout stale; it is made again when next
+    // asked for (the widgets, a pointer event, a hit test), so headless it costs nothing unless used.
     void refresh();
     void canvasEnabled(Canvas& canvas);
     void canvasDisabled(Canvas& canvas);
-    const std::vector<UiWidget>& widgets() const { return widgets_; }
+    const std::vector<UiWidget>& widgets() const {
+        layOutIfStale();
+        return widgets_;
+    }
     // The widget of that object, or null when it is not shown.
     const UiWidget* widgetOf(const GameObject& object) const;
     // The object whose Button or UiHoldButton a pointer at (x, y) would reach, or null.
@@ -115,9 +119,12 @@ class UiSystem : public EngineSystem {
     Handler handlerAt(float x, float y);
     void updatePointerStates();
 
+    void layOutIfStale() const;
+
     Engine& engine_;
     UiSettings settings_;
     std::vector<UiWidget> widgets_;
+    bool stale_ = true;  // something may have changed since the last layout
     std::map<int, Pointer> pointers_;
     std::vector<Ref<UiHoldButton>> held_;                // hold buttons held after the last event
     std::unordered_map<const TypeInfo*, UiKind> kinds_;  // which UI component each type is

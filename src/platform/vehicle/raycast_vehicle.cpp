@@ -51,6 +51,10 @@ struct RaycastVehicle::Impl : btVehicleRaycaster {
     float drivenRadius = 0.5f;
     int drivenCount = 0;
     int fixedCount = 0;  // wheels that do not steer: the handbrake holds them
+    // The objects near the chassis while the vehicle steps (see findNearby).
+    bool inStep = false, nearValid = false;
+    std::vector<btCollisionObject*> nearby;
+    btVector3 nearMin, nearMax;
 
     Impl(RaycastVehicle& vehicle, btDiscreteDynamicsWorld& bulletWorld, btRigidBody* chassis)
         : owner(vehicle), world(bulletWorld), body(chassis) {
@@ -102,7 +106,11 @@ struct RaycastVehicle::Impl : btVehicleRaycaster {
             ray.m_collisionFilterGroup = proxy->m_collisionFilterGroup;
             ray.m_collisionFilterMask = proxy->m_collisionFilterMask;
         }
-        preciseRayTest(world, from, to, ray);
+        if (inStep && !nearValid) findNearby();
+        if (inStep && inside(from, nearMin, nearMax) && inside(to, nearMin, nearMax))
+            preciseRayTest(nearby, from, to, ray);
+        else
+            preciseRayTest(world, from, to, ray);
         if (!ray.hasHit()) return nullptr;
         result.m_hitPointInWorld = ray.m_hitPointWorld;
         result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
@@ -114,8 +122,33 @@ struct RaycastVehicle::Impl : btVehicleRaycaster {
     void update(float dt) {
         if (!PhysicsWorldAccess::isSimulated(owner.world_, owner.chassis_)) return;  // held, off or gone
         applyControls(dt);
+        inStep = true;
+        nearValid = false;
         action->updateVehicle(dt);
+        inStep = false;
         limitSpeed();
+    }
+
+    static bool inside(const btVector3& p, const btVector3& min, const btVector3& max) {
+        return p.x() >= min.x() && p.y() >= min.y() && p.z() >= min.z() && p.x() <= max.x() &&
+               p.y() <= max.y() && p.z() <= max.z();
+    }
+
+    // What the wheels' rays may meet this step: one walk of the broadphase over a cube around the
+    // chassis that holds every wheel's ray (a ray outside it is cast through the broadphase).
+    void findNearby() {
+        btScalar reach = 0.0f;
+        for (int i = 0; i < action->getNumWheels(); ++i) {
+            const btWheelInfo& w = action->getWheelInfo(i);
+            reach = std::max(reach, w.m_chassisConnectionPointCS.length() + w.getSuspensionRestLength() +
+                                        w.m_wheelsRadius);
+        }
+        const btVector3 half(reach + 0.5f, reach + 0.5f, reach + 0.5f);
+        const btVector3 at = body->getWorldTransform().getOrigin();
+        nearMin = at - half;
+        nearMax = at + half;
+        objectsInBox(world, nearMin, nearMax, nearby);
+        nearValid = true;
     }
 
     btVector3 forward() const { return body->getWorldTransform().getBasis().getColumn(2); }

@@ -70,40 +70,71 @@ UiPainterCreate UiPainter::create(const std::string& fontDir, const std::string&
         p->fontBytes_.push_back(std::move(font.bytes));
     }
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
+    p->fonts_ = std::make_unique<ImFontAtlas>();
+    ImFontAtlas& atlas = *p->fonts_;
+    atlas.Flags |=
+        ImFontAtlasFlags_NoPowerOfTwoHeight;  // as tall as the glyphs need, not the next power of 2
     ImFontConfig config;
     config.OversampleH = 1;  // big sizes need no oversampling, and the atlas stays small
     config.OversampleV = 1;
     config.FontDataOwnedByAtlas = false;
+    // Titles and the timer (the large sizes) are plain ASCII; the Latin-1 letters (accents, signs)
+    // are rasterised at the text sizes only, where they cost little.
+    static const ImWchar kAscii[] = {0x0020, 0x007E, 0};
     auto font = [&](size_t which, float size) {
         std::string& bytes = p->fontBytes_[which];
-        return io.Fonts->AddFontFromMemoryTTF(bytes.data(), static_cast<int>(bytes.size()), size, &config);
+        return atlas.AddFontFromMemoryTTF(bytes.data(), static_cast<int>(bytes.size()), size, &config,
+                                          size >= 96.0f ? kAscii : nullptr);
     };
     for (float size : kFontSizes) {
         ImFont* regular = font(0, size);
         ImFont* bold = font(1, size);
-        if (!regular || !bold) {
-            ImGui::DestroyContext();
+        if (!regular || !bold)
             return {nullptr, "the DejaVu fonts in " + fontDir + " are not fonts ImGui can read"};
-        }
         p->regular_.push_back({size, regular});
         p->bold_.push_back({size, bold});
     }
-    if (!ImGui_ImplOpenGL3_Init("#version 300 es")) {
-        ImGui::DestroyContext();
+    unsigned char* coverage = nullptr;
+    int width = 0, height = 0;
+    atlas.GetTexDataAsAlpha8(&coverage, &width, &height);
+    if (!coverage) return {nullptr, "cannot lay out the fonts' atlas"};
+    glGenTextures(1, &p->fontTexture_);
+    glBindTexture(GL_TEXTURE_2D, p->fontTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(p->fontTexture_)));
+    atlas.ClearTexData();
+
+    ImGui::CreateContext(&atlas);
+    p->contextUp_ = true;
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    if (!ImGui_ImplOpenGL3_Init("#version 300 es"))
         return {nullptr, "cannot set up the UI drawing on this GL context"};
-    }
+    p->backendUp_ = true;
+    // The backend uploads the context's atlas, four channels, when it sets up: hand it a one-font
+    // atlas for that (its texture is never drawn) and keep ours.
+    ImFontAtlas stand_in;
+    stand_in.AddFontDefault();
+    io.Fonts = &stand_in;
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    io.Fonts = &atlas;
     return {std::move(p), {}};
 }
 
 UiPainter::~UiPainter() {
     for (auto& [name, s] : sprites_)
         if (s.id) glDeleteTextures(1, &s.id);
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui::DestroyContext();
+    if (backendUp_) ImGui_ImplOpenGL3_Shutdown();
+    if (contextUp_) ImGui::DestroyContext();
+    if (fontTexture_) glDeleteTextures(1, &fontTexture_);
 }
 
 ImFont* UiPainter::fontFor(bool bold, float pixels) const {
