@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ReplayFile::parse(again, "again.replay", reread).empty() || reread.steps.size() != file.steps.size())
         std::abort();
     for (size_t i = 0; i < file.steps.size(); ++i)
-        if (!(reread.steps[i].event == file.steps[i].event) || reread.steps[i].dt != file.steps[i].dt) std::abort();
+        if (!(reread.steps[i].event == file.steps[i].event) || reread.steps[i].dt != file.steps[i].dt)
+            std::abort();
     return 0;
 }

@@ -231,11 +231,16 @@ def ui_call(op):
     return (HUD, "gameUIController", op)
 
 
+# Buttons whose face is too light for a white label: theirs is dark ink.
+LIGHT_BUTTONS = {"button_yellow"}
+
+
 def button(name, label, anchor, pos, on_click, sprite="button_green", size=(260, 96)):
+    ink = INK if sprite in LIGHT_BUTTONS else WHITE
     return obj(name, components=[
         rect(anchor, size, pos), {"type": "Image", "sprite": sprite},
         {"type": "Button", "onClick": calls(CLICK, *on_click)}],
-        children=[text("Label", label, (0.5, 0.5), size, font=34, bold=True)])
+        children=[text("Label", label, (0.5, 0.5), size, font=34, bold=True, color=ink)])
 
 
 def panel(name, title, children, active=False):

@@ -194,11 +194,26 @@ void AttractMode::afterFrame() {
     if (scene == 1 || scene == 2) return pressNext(ab::wayIntoRun(scene, level_));
     if (scene != 3) return;
     if (gameController::GamePlayOver) {
-        // Leave the score panel up for a few seconds, then back to the menu for the next run.
+        // Leave the score panel up for a few seconds, then tap its Menu button for the next run, as
+        // a player would (the pass panel's after a pass, the fail panel's otherwise). A tap refused
+        // is tried again every frame; only a panel that never takes it sends the game to the menu.
         if (overSince_ < 0) overSince_ = e.time().unscaledTime;
-        if (e.time().unscaledTime - overSince_ > 4.0) {
-            if (!tapped(e, ab::kFailMainMenu) && !tapped(e, ab::kPassMainMenu)) e.scenes().loadScene(1);
-            overSince_ = -1;
+        const double shown = e.time().unscaledTime - overSince_;
+        if (shown > 4.0) {
+            const char* menu = passPanelShown() ? ab::kPassMainMenu : ab::kFailMainMenu;
+            GameObject* o = e.findByPath(menu);
+            UiSystem* ui = e.system<UiSystem>();
+            const std::string refused = !o    ? std::string("no button at ") + menu
+                                        : !ui ? "no UI"
+                                              : ui->tap(*o);
+            if (refused.empty()) {
+                ++menuTaps_;
+                overSince_ = -1;
+            } else if (shown > 14.0) {
+                gameLog("attract: the menu button was not taken (" + refused + "): loading the menu");
+                e.scenes().loadScene(1);
+                overSince_ = -1;
+            }
         }
         return;
     }

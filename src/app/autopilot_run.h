@@ -42,6 +42,7 @@ class AttractMode {
   public:
     AttractMode(GameApp& app, int level);
     void afterFrame();
+    int menuTaps() const { return menuTaps_; }  // runs left through the score panel's Menu button
 
   private:
     // Presses the next button of the way from the main menu into a run, a second apart, so that a
@@ -54,6 +55,7 @@ class AttractMode {
     size_t step_ = 0;        // buttons of this scene pressed so far
     double stepSince_ = 0;   // unscaled time of the last press (or of entering the scene)
     double overSince_ = -1;  // unscaled time at which the shown run ended
+    int menuTaps_ = 0;
 };
 
 }  // namespace binrun

@@ -59,7 +59,9 @@ void healthScript::onCollisionEnter(const binrun::Contact& contact) {
 
 void healthScript::takeHit() {
     cantDamage = true;
-    // One third in single precision, product first: health 3 is left a sliver after nine hits.
+    // One third in single precision, product first: health 3 is left a sliver after nine hits. The
+    // build keeps the two roundings on every target (-ffp-contract=off: never a fused multiply-add,
+    // which rounds once and, for a damage rate other than 1, could move the hit that brings it down).
     const float step = damageRate * -0.33333334f;
     currentHealth = currentHealth + step;
     if (hp_bar) hp_bar->fillAmount = currentHealth / totalHealth;

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
+#include "app/autopilot_run.h"
 #include "app/console.h"
 #include "app/game_app.h"
+#include "level_run/gameController.h"
+#include "platform/core/engine.h"
 #include "support/game_console.h"
 
 using namespace binrun;
@@ -39,8 +44,77 @@ TEST(AutopilotTest, CommandRefusesWhatItDoesNotKnowAndWantsATruck) {
     Console console(app);
     EXPECT_EQ(console.run("autopilot fly")["error"], "usage: autopilot [on|off], got fly");
     EXPECT_TRUE(console.run("load 0").contains("value"));
-    EXPECT_EQ(console.run("autopilot on")["error"], "no truck with a VehicleController in the scene");
+    EXPECT_EQ(console.run("autopilot on")["error"],
+              "no truck with a VehicleController and no player on foot in the scene");
     EXPECT_EQ(console.run("autopilot")["value"]["driving"], false);
+}
+
+// `autopilot on` plays the level that is running: the bins of level 1, the biker of level 3 (the
+// truck heads for his loop and hits him), the walk of level 7 (the player walks, the truck stays).
+TEST(AutopilotTest, CommandPlaysTheLevelThatIsRunning) {
+    struct Case {
+        int level;
+        const char* mode;
+        int seconds;  // before the level ends
+    };
+    for (const Case c : {Case{1, "bins", 20}, Case{3, "bikes", 19}, Case{7, "walk", 10}}) {
+        SCOPED_TRACE(c.level);
+        test::GameConsole game;
+        auto run = [&](const std::string& line) { return game.run(line); };
+        run("prefs CURRENTLEVEL1 " + std::to_string(c.level));
+        run("seed 1");
+        run("load 3");
+        run("frames 3");
+        run("tap /Canvas/ObjectivePanel/Box/OK");
+        const nlohmann::json on = run("autopilot on");
+        EXPECT_EQ(on["driving"], true);
+        EXPECT_EQ(on["mode"], c.mode);
+        const glm::vec3 truck = game.app.engine().findByPath("/Truck")->position();
+        const glm::vec3 player = game.app.engine().findWithTag("Player")->position();
+        run("seconds " + std::to_string(c.seconds));
+        const nlohmann::json state = run("autopilot");
+        EXPECT_EQ(state["mode"], c.mode);
+        EXPECT_EQ(state["stuck"], 0);
+        const float truckMoved = glm::distance(game.app.engine().findByPath("/Truck")->position(), truck);
+        if (std::string(c.mode) == "walk") {
+            EXPECT_GT(glm::distance(game.app.engine().findWithTag("Player")->position(), player), 5.0f);
+            EXPECT_LT(truckMoved, 0.5f) << "parked";
+        } else {
+            EXPECT_GT(truckMoved, 50.0f);
+        }
+        if (c.level == 3) {
+            EXPECT_GE(state["bikeContacts"].get<int>(), 1) << state.dump();
+        }
+        EXPECT_EQ(run("autopilot off")["driving"], false);
+    }
+}
+
+// The attract mode, headless: from scene 0 through the menus' buttons into level 3, the biker rammed
+// down by the autopilot, and back to the main menu through the pass panel's Menu button, tapped at
+// the centre of its visible rect; then on into the next run.
+TEST(AutopilotTest, AttractModeLeavesAPassedRunThroughThePassPanelsMenuButton) {
+    GameApp app(test::repositorySceneOptions());
+    Engine& e = app.engine();
+    AttractMode attract(app, 3);
+    e.scenes().loadScene(0);
+    bool passed = false;
+    int frame = 0;
+    for (; frame < 60 * 200 && !(passed && e.scenes().activeIndex() == 1); ++frame) {
+        app.frame(1.0 / 30.0);
+        attract.afterFrame();
+        if (e.scenes().activeIndex() == 3 && gameController::GamePlayOver)
+            passed = e.findByPath("/Canvas/Panels/Pass")->activeInHierarchy();
+    }
+    EXPECT_TRUE(passed) << "level 3 passed";
+    EXPECT_EQ(e.scenes().activeIndex(), 1) << "back at the main menu";
+    EXPECT_EQ(attract.menuTaps(), 1);
+    for (const std::string& line : e.log().lines())
+        EXPECT_EQ(line.find("attract:"), std::string::npos) << line;
+    for (int i = 0; i < 30 * 20 && e.scenes().activeIndex() != 3; ++i) {
+        app.frame(1.0 / 30.0);
+        attract.afterFrame();
+    }
+    EXPECT_EQ(e.scenes().activeIndex(), 3) << "the next run";
 }
 
 }  // namespace

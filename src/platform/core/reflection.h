@@ -16,7 +16,8 @@
 // paths), arrays (std::vector) and nested records (structs with a static reflect(Reflect<R>&)).
 // Operations take no argument, one int / float / bool / string / object argument, or two of them
 // (called with a JSON array [a, b]); an operation that returns a Sequence is started as a step
-// sequence named after the operation.
+// sequence named after the operation. Class statics (staticField) are read and written by the
+// console and put back to the values the program starts with by Registry::resetStatics().
 
 #include <functional>
 #include <map>

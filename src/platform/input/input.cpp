@@ -93,6 +93,8 @@ void Input::pointerDown(int id, glm::vec2 position) {
 }
 
 void Input::pointerMove(int id, glm::vec2 position) {
+    // The mouse moving with no button down changes nothing: not an event worth a replay's line.
+    if (!pointer(id)) return;
     const Hearing heard =
         hear(InputEvent::pointer(InputEvent::Kind::Touch, id, InputEvent::Phase::Move, position));
     for (PointerPoint& p : pointers_)

@@ -456,10 +456,10 @@ void UiSystem::pointerDown(float x, float y, int id) {
 }
 
 void UiSystem::pointerMove(float x, float y, int id) {
+    auto it = pointers_.find(id);
+    if (it == pointers_.end()) return;  // hovering does nothing (and is no event)
     const Input::Hearing heard = engine_.input().hear(
         InputEvent::pointer(InputEvent::Kind::UiPointer, id, InputEvent::Phase::Move, {x, y}));
-    auto it = pointers_.find(id);
-    if (it == pointers_.end()) return;  // hovering does nothing
     refresh();
     it->second.x = x, it->second.y = y;
     updatePointerStates();

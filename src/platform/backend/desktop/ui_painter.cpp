@@ -72,13 +72,19 @@ UiPainterCreate UiPainter::create(const std::string& fontDir, const std::string&
     IMGUI_CHECKVERSION();
     p->fonts_ = std::make_unique<ImFontAtlas>();
     ImFontAtlas& atlas = *p->fonts_;
+    atlas.Flags |=
+        ImFontAtlasFlags_NoPowerOfTwoHeight;  // as tall as the glyphs need, not the next power of 2
     ImFontConfig config;
     config.OversampleH = 1;  // big sizes need no oversampling, and the atlas stays small
     config.OversampleV = 1;
     config.FontDataOwnedByAtlas = false;
+    // Titles and the timer (the large sizes) are plain ASCII; the Latin-1 letters (accents, signs)
+    // are rasterised at the text sizes only, where they cost little.
+    static const ImWchar kAscii[] = {0x0020, 0x007E, 0};
     auto font = [&](size_t which, float size) {
         std::string& bytes = p->fontBytes_[which];
-        return atlas.AddFontFromMemoryTTF(bytes.data(), static_cast<int>(bytes.size()), size, &config);
+        return atlas.AddFontFromMemoryTTF(bytes.data(), static_cast<int>(bytes.size()), size, &config,
+                                          size >= 96.0f ? kAscii : nullptr);
     };
     for (float size : kFontSizes) {
         ImFont* regular = font(0, size);
