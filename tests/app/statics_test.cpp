@@ -87,7 +87,7 @@ TEST(Statics, OneResetPutsEveryRegisteredStaticBackToItsStartValue) {
     EXPECT_EQ(VEPlayerTriggerHandler::onPlayerRached.size(), 0u);
 }
 
-// Reads the class statics declared in src/'s headers ("Class.name"): lines such as
+// Reads the class statics declared in src/ ("Class.name"): lines such as
 // `static inline int count = 0;` or `static Ref<X> instance;` directly in a class's body, not
 // constants, functions or a function's own statics. Braces are followed to know which body a line is in.
 std::vector<std::string> declaredClassStatics() {
@@ -97,7 +97,7 @@ std::vector<std::string> declaredClassStatics() {
     std::vector<std::string> found;
     for (const auto& entry :
          std::filesystem::recursive_directory_iterator(std::string(BINRUN_SOURCE_DIR) + "/src")) {
-        if (entry.path().extension() != ".h") continue;
+        if (entry.path().extension() != ".h" && entry.path().extension() != ".cpp") continue;
         std::ifstream in(entry.path());
         std::vector<std::string> scopes;  // the class of each open brace, "" for any other
         std::string line, pendingClass;
@@ -127,12 +127,13 @@ TEST(Statics, NoClassStaticInTheGamesCodeEscapesTheRegistry) {
     registerAllTypes(r);
     const std::vector<std::string> declared = declaredClassStatics();
     EXPECT_TRUE(std::find(declared.begin(), declared.end(), "timeController.time") != declared.end())
-        << "the scan of the headers found what it should";
+        << "the scan of the sources found what it should";
     for (const std::string& s : declared) {
         const std::string type = s.substr(0, s.find('.'));
         const TypeInfo* t = r.find(type);
         EXPECT_TRUE(t && t->staticField(s.substr(type.size() + 1)))
-            << s << " is not registered (r.staticField in " << type << "::reflect), so no reset restores it";
+            << s << " is not registered (r.staticField in " << type
+            << "::reflect), so no reset restores it: register it, or make it a constant or an engine member";
     }
 }
 

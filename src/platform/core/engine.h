@@ -109,6 +109,10 @@ class Engine {
     // Appends the objects that moved since the last take and clears the watcher's list.
     void takeMoved(int watcher, std::vector<GameObject*>& out);
     void objectMoved(GameObject& object);  // for GameObject
+    // Whether a move of the object is news to some watcher (for GameObject, before objectMoved).
+    bool moveIsNews(const GameObject& object) const {
+        return ((watchEverything_ | object.watchedBy_) & ~object.listedFor_) != 0;
+    }
 
     // Objects.
     GameObject* createObject(const std::string& name, GameObject* parent = nullptr);

@@ -27,7 +27,7 @@ void GameObject::setActive(bool active) {
 
 void GameObject::moved() {
     ++transformVersion_;
-    if (inScene_) engine_->objectMoved(*this);
+    if (inScene_ && engine_->moveIsNews(*this)) engine_->objectMoved(*this);
     for (GameObject* c : children_) c->moved();
 }
 

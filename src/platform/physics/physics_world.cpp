@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -117,10 +118,18 @@ struct BodyRecord {
 // the merged bodies, each at its own pose. The object's user index is -1; its second user index is the
 // group's index + 1, and `childSlots` names the body of each child.
 //
-// Merged triangle meshes share one triangle tree, a single child of the compound (`meshChild`, whose
-// entry in `childSlots` is kMeshChild), with one mesh part per body: part i is the body
-// `meshSlots[i]`, and Bullet names the part of every triangle it reports. The tree is built again
-// before the next step or query after a mesh joins, leaves or moves.
+// Merged triangle meshes are parts of the group: part i is the body `meshSlots[i]`, and Bullet names
+// the part of every triangle it reports. Their triangles stand in a few trees, one per 16 m square of
+// the block (so a wheel's ray or the truck meets only the tree it is over), each a child of the
+// compound whose entry in `childSlots` is kMeshChild + its index in `bundles`. A tree holds every
+// part number up to its last, those of other squares empty, so that part numbers stay the group's.
+// The trees are built again before the next step or query after a mesh joins, leaves or moves.
+struct MeshBundle {
+    int child = -1;
+    std::unique_ptr<btTriangleIndexVertexArray> array;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+};
+
 struct MergedGroup {
     std::uint32_t mergeGroup = 0;
     int layer = 0;
@@ -130,16 +139,15 @@ struct MergedGroup {
     bool inWorld = false;
 
     std::vector<std::uint32_t> meshSlots;
-    int meshChild = -1;
     bool meshDirty = false;
-    std::vector<float> meshVertices;  // world space: the group stands at the origin
+    std::vector<float> meshVertices;  // world space, part by part: the group stands at the origin
     std::vector<int> meshIndices;
-    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
-    std::unique_ptr<btBvhTriangleMeshShape> meshShape;
+    std::vector<MeshBundle> bundles;
 };
 
-// The `childSlots` entry of a group's mesh tree.
-constexpr std::uint32_t kMeshChild = 0xffffffffu;
+// `childSlots` entries from here up name a mesh tree (kMeshChild + its bundle).
+constexpr std::uint32_t kMeshChild = 0xffff0000u;
+constexpr float kMeshSquare = 16.0f;
 // Bullet's compressed triangle tree tells at most this many parts apart.
 constexpr std::size_t kMaxMeshParts = std::size_t(1) << MAX_NUM_PARTS_IN_BITS;
 
@@ -271,10 +279,10 @@ struct PhysicsWorld::Impl {
         if (part >= 0 && static_cast<std::size_t>(part) < g.meshSlots.size())
             return g.meshSlots[static_cast<std::size_t>(part)];
         if (child >= 0 && static_cast<std::size_t>(child) < g.childSlots.size() &&
-            g.childSlots[static_cast<std::size_t>(child)] != kMeshChild)
+            g.childSlots[static_cast<std::size_t>(child)] < kMeshChild)
             return g.childSlots[static_cast<std::size_t>(child)];
         for (std::uint32_t slot : g.childSlots)
-            if (slot != kMeshChild) return slot;
+            if (slot < kMeshChild) return slot;
         assert(!g.meshSlots.empty() && "a merged group in the world has a body");
         return g.meshSlots.front();
     }
@@ -336,8 +344,8 @@ struct PhysicsWorld::Impl {
         g.childSlots[child] = g.childSlots.back();
         g.childSlots.pop_back();
         if (child >= g.childSlots.size()) return;
-        if (g.childSlots[child] == kMeshChild)
-            g.meshChild = static_cast<int>(child);
+        if (g.childSlots[child] >= kMeshChild)
+            g.bundles[g.childSlots[child] - kMeshChild].child = static_cast<int>(child);
         else
             bodies[g.childSlots[child]].child = static_cast<int>(child);
     }
@@ -370,12 +378,10 @@ struct PhysicsWorld::Impl {
     // Builds the group's mesh tree again from its bodies' triangles, each part placed by its body's pose.
     void rebuildMeshes(MergedGroup& g) {
         g.meshDirty = false;
-        if (g.meshChild >= 0) {
-            removeChild(g, static_cast<std::size_t>(g.meshChild));
-            g.meshChild = -1;
+        while (!g.bundles.empty()) {
+            removeChild(g, static_cast<std::size_t>(g.bundles.back().child));
+            g.bundles.pop_back();
         }
-        g.meshShape.reset();
-        g.meshArray.reset();
         g.meshVertices.clear();
         g.meshIndices.clear();
         if (g.meshSlots.empty()) return;
@@ -386,36 +392,48 @@ struct PhysicsWorld::Impl {
         }
         g.meshVertices.reserve(vertexFloats);
         g.meshIndices.reserve(indexCount);
-        for (std::uint32_t slot : g.meshSlots) {
-            const BodyRecord& body = bodies[slot];
+        std::vector<std::size_t> vertexAt, indexAt;                       // where each part starts
+        std::map<std::pair<int, int>, std::vector<std::size_t>> squares;  // the parts standing in each
+        for (std::size_t part = 0; part < g.meshSlots.size(); ++part) {
+            const BodyRecord& body = bodies[g.meshSlots[part]];
+            vertexAt.push_back(g.meshVertices.size());
+            indexAt.push_back(g.meshIndices.size());
             for (std::size_t i = 0; i + 2 < body.meshVertices.size(); i += 3) {
                 const btVector3 v = body.pose * btVector3(body.meshVertices[i], body.meshVertices[i + 1],
                                                           body.meshVertices[i + 2]);
                 g.meshVertices.insert(g.meshVertices.end(), {v.x(), v.y(), v.z()});
             }
             g.meshIndices.insert(g.meshIndices.end(), body.meshIndices.begin(), body.meshIndices.end());
+            const btVector3& at = body.pose.getOrigin();
+            squares[{int(std::floor(at.x() / kMeshSquare)), int(std::floor(at.z() / kMeshSquare))}].push_back(
+                part);
         }
-        g.meshArray = std::make_unique<btTriangleIndexVertexArray>();
-        std::size_t vertexAt = 0, indexAt = 0;
-        for (std::uint32_t slot : g.meshSlots) {
-            const BodyRecord& body = bodies[slot];
-            btIndexedMesh part;
-            part.m_numTriangles = static_cast<int>(body.meshIndices.size() / 3);
-            part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(g.meshIndices.data() + indexAt);
-            part.m_triangleIndexStride = 3 * sizeof(int);
-            part.m_numVertices = static_cast<int>(body.meshVertices.size() / 3);
-            part.m_vertexBase = reinterpret_cast<const unsigned char*>(g.meshVertices.data() + vertexAt);
-            part.m_vertexStride = 3 * sizeof(float);
-            part.m_indexType = PHY_INTEGER;
-            part.m_vertexType = PHY_FLOAT;
-            g.meshArray->addIndexedMesh(part, PHY_INTEGER);
-            vertexAt += body.meshVertices.size();
-            indexAt += body.meshIndices.size();
+        for (const auto& [square, parts] : squares) {
+            MeshBundle& bundle = g.bundles.emplace_back();
+            bundle.array = std::make_unique<btTriangleIndexVertexArray>();
+            std::size_t next = 0;
+            for (std::size_t part = 0; part <= parts.back(); ++part) {
+                const bool own = next < parts.size() && parts[next] == part;
+                if (own) ++next;
+                const BodyRecord& body = bodies[g.meshSlots[part]];
+                btIndexedMesh mesh;
+                mesh.m_numTriangles = own ? static_cast<int>(body.meshIndices.size() / 3) : 0;
+                mesh.m_triangleIndexBase =
+                    reinterpret_cast<const unsigned char*>(g.meshIndices.data() + indexAt[part]);
+                mesh.m_triangleIndexStride = 3 * sizeof(int);
+                mesh.m_numVertices = own ? static_cast<int>(body.meshVertices.size() / 3) : 0;
+                mesh.m_vertexBase =
+                    reinterpret_cast<const unsigned char*>(g.meshVertices.data() + vertexAt[part]);
+                mesh.m_vertexStride = 3 * sizeof(float);
+                mesh.m_indexType = PHY_INTEGER;
+                mesh.m_vertexType = PHY_FLOAT;
+                bundle.array->addIndexedMesh(mesh, PHY_INTEGER);
+            }
+            bundle.shape = std::make_unique<btBvhTriangleMeshShape>(bundle.array.get(), true);
+            bundle.child = g.shape->getNumChildShapes();
+            g.shape->addChildShape(btTransform::getIdentity(), bundle.shape.get());
+            g.childSlots.push_back(kMeshChild + static_cast<std::uint32_t>(g.bundles.size() - 1));
         }
-        g.meshShape = std::make_unique<btBvhTriangleMeshShape>(g.meshArray.get(), true);
-        g.meshChild = g.shape->getNumChildShapes();
-        g.shape->addChildShape(btTransform::getIdentity(), g.meshShape.get());
-        g.childSlots.push_back(kMeshChild);
     }
 
     // Brings every group whose meshes changed up to date, before anything looks at the world.
