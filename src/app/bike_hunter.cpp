@@ -235,11 +235,13 @@ BikeHunter::Plan BikeHunter::step(const TruckState& truck, const Bike& bike, flo
     sinceContact_ += dt;
     replanIn_ -= dt;
 
-    // Where along the loop the truck is: followed from step to step while chasing, found afresh
-    // otherwise.
-    const float along = mode_ != Mode::intercept && along_ >= 0
-                            ? f.nearestAlong(truck.position, along_, 25.0f)
-                            : f.nearestAlong(truck.position);
+    // Where along the loop the truck is: followed from step to step near where it was, and looked for
+    // over the whole loop a few times a second while intercepting (the truck may come onto it anywhere).
+    searchIn_ -= dt;
+    const bool anywhere = along_ < 0 || (mode_ == Mode::intercept && searchIn_ <= 0);
+    if (anywhere) searchIn_ = 0.2f;
+    const float along =
+        anywhere ? f.nearestAlong(truck.position) : f.nearestAlong(truck.position, along_, 25.0f);
     along_ = along;
     const float lateral = flatDistance(truck.position, f.pointAt(along));
     const float facing = glm::dot(flatUnit(truck.forward), f.directionAt(along));

@@ -146,6 +146,7 @@ class BikeHunter {
     Mode mode_ = Mode::intercept;
     std::optional<Intercept> goal_;  // the intercept being driven
     float along_ = -1;               // where along the loop the truck is, tracked
+    float searchIn_ = 0;             // seconds to the next search of the whole loop
     float replanIn_ = 0;
     float sinceContact_ = 100;
     bool turnedOnto_ = false;  // facing roughly the bike's way

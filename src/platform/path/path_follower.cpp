@@ -157,21 +157,29 @@ float PathFollower::nearestAlong(const glm::vec3& p, float near, float window) c
     build();
     if (points_.size() < 2) return 0;
     const float total = at_.back();
+    if (2 * window >= total) return nearestAlong(p);
+    const glm::vec3 q = flat(p);
     float best = 1e30f, along = near;
-    for (size_t i = 1; i < points_.size(); ++i) {
-        float off = at_[i - 1] - near;
-        if (loop) off = std::remainder(off, total);
-        if (std::abs(off) > window + (at_[i] - at_[i - 1])) continue;
-        const glm::vec3 a = flat(points_[i - 1]), b = flat(points_[i]), q = flat(p);
-        const glm::vec3 ab = b - a;
-        const float len2 = glm::dot(ab, ab);
-        const float f = len2 > 0 ? std::clamp(glm::dot(q - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-        const float d = glm::length(q - (a + f * ab));
-        if (d < best) {
-            best = d;
-            along = at_[i - 1] + f * (at_[i] - at_[i - 1]);
+    // The segments from `from` to `to` metres along (within the curve).
+    auto search = [&](float from, float to) {
+        const size_t first =
+            static_cast<size_t>(std::upper_bound(at_.begin(), at_.end(), from) - at_.begin());
+        for (size_t i = std::max<size_t>(first, 1); i < points_.size() && at_[i - 1] <= to; ++i) {
+            const glm::vec3 a = flat(points_[i - 1]), ab = flat(points_[i]) - a;
+            const float len2 = glm::dot(ab, ab);
+            const float f = len2 > 0 ? std::clamp(glm::dot(q - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+            const float d = glm::length(q - (a + f * ab));
+            if (d < best) {
+                best = d;
+                along = at_[i - 1] + f * (at_[i] - at_[i - 1]);
+            }
         }
-    }
+    };
+    if (loop) near = std::fmod(std::fmod(near, total) + total, total);
+    const float from = near - window, to = near + window;
+    search(std::max(from, 0.0f), std::min(to, total));
+    if (loop && from < 0) search(from + total, total);  // round the end of the loop
+    if (loop && to > total) search(0.0f, to - total);
     return along;
 }
 

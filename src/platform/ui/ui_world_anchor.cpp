@@ -14,7 +14,11 @@ void UiWorldAnchor::onLateUpdate() {
     UiRect* rect = getComponent<UiRect>();
     if (!rect) return;
     glm::vec2 anchor{-1, -1};  // off the screen
-    const Camera* camera = Camera::main();
+    const Camera* camera = camera_.get();
+    if (!camera || !camera->gameObject().activeInHierarchy() || camera->gameObject().tag != "MainCamera") {
+        camera_ = Camera::main();
+        camera = camera_.get();
+    }
     if (target && camera) {
         const UiSystem* ui = engine().system<UiSystem>();
         const float aspect = ui ? static_cast<float>(ui->settings().screenWidth) /

@@ -13,6 +13,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/reflection.h"
+#include "platform/render/camera.h"
 
 namespace binrun {
 
@@ -29,6 +30,12 @@ class UiWorldAnchor : public Component {
         r.field("offset", &UiWorldAnchor::offset);
         r.field("maxDistance", &UiWorldAnchor::maxDistance);
     }
+
+  private:
+    // The main camera as last found: finding it walks every object of the scene, which a few bars
+    // doing every frame made the pursuit's frame cost several times the garbage run's. Looked up
+    // again once it is gone, hidden or no longer tagged the main one.
+    Ref<Camera> camera_;
 };
 
 }  // namespace binrun

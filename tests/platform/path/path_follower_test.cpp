@@ -73,6 +73,22 @@ TEST_F(Ride, RidesAtItsSpeedNoseAlongThePathAndLoops) {
     EXPECT_LT(glm::distance(rider().position(), halfway), 0.5f);  // steps of 0.2 m
 }
 
+// Looking near a known place, the nearest point is found within the window only, across the loop's
+// end too; the whole curve answers without one.
+TEST_F(Ride, NearestPointAlongTheCurveWithinAWindow) {
+    const PathFollower& f = follower();
+    const float total = f.length();
+    // Beside the bottom side, 10 m along; and beside W5's side (the way back to the start).
+    EXPECT_NEAR(f.nearestAlong({10, 0, -2}), 10.0f, 0.5f);
+    EXPECT_NEAR(f.nearestAlong({10, 0, -2}, 12.0f, 8.0f), 10.0f, 0.5f);
+    const float back = f.nearestAlong({-2, 0, 15});
+    EXPECT_NEAR(f.nearestAlong({-2, 0, 15}, 0.0f, 15.0f), back, 0.5f) << "round the loop's end";
+    // A window over the top side only: the point below the bottom side is matched up there.
+    const float top = f.nearestAlong({10, 0, -2}, f.nearestAlong({20, 0, 22}), 6.0f);
+    EXPECT_GT(f.pointAt(top).z, 15.0f);
+    EXPECT_NEAR(f.nearestAlong({10, 0, -2}, 5.0f, total), 10.0f, 0.5f) << "a window of the whole loop";
+}
+
 TEST_F(Ride, StopsForGoodAndANewPathStartsFromItsFirstWaypoint) {
     world.seconds(0.5);
     follower().stop();
