@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/replay_file.h"
+#include "app/replay_player.h"
 #include "app/replay_recorder.h"
 #include "support/game_console.h"
 #include "support/test_paths.h"
@@ -302,6 +303,36 @@ TEST(Replay, ABrokenOrHostileFileGetsOneMessageNamingTheLineAndTheField) {
     const Ran r = binrun("--replay " + (dir.path / "none").string());
     EXPECT_EQ(r.exit, 2) << r.out;
     EXPECT_NE(r.out.find("cannot replay: "), std::string::npos) << r.out;
+}
+
+TEST(Replay, StrangeButWellFormedEventsArePlayedWithoutHarm) {
+    // Each line passes the reader; what it asks is odd for the game (a scene that does not exist, the
+    // autopilot with no truck, a finger far off, a control that is not there, the screen at 1 x 1).
+    const std::string text = kHeader + "\n" + R"({"frame":0,"load":999}
+{"frame":0,"load":0}
+{"frame":0,"autopilot":"truck"}
+{"frame":0,"autopilot":"walker"}
+{"frame":1,"ui":2147483647,"phase":"up","x":1000000,"y":-1000000}
+{"frame":1,"touch":0,"phase":"move","x":5,"y":5}
+{"frame":2,"hold":"Nope","down":true}
+{"frame":2,"screen":[1,1]}
+{"frame":2,"insets":[16384,16384,16384,16384]}
+{"frame":3,"lifecycle":"foreground","why":""}
+{"frame":3,"seed":18446744073709551615}
+{"frame":3,"releaseAll":true}
+{"frame":3,"uiReleaseAll":true}
+{"frame":4,"action":"NoSuchAction"}
+{"dt":10,"frame":4}
+{"dt":0,"frame":8}
+{"frame":9,"end":true}
+)";
+    ReplayFile file;
+    ASSERT_EQ(ReplayFile::parse(text, "odd.replay", file), "");
+    const ReplayOutcome out = ReplayPlayer::play(file, test::repositorySceneOptions());
+    EXPECT_EQ(out.frames, 9);
+    // The file holds no hashes, so the replay's first second is where the two part.
+    EXPECT_EQ(out.firstDivergence, 1) << out.divergence;
+    EXPECT_NE(out.divergence.find("recorded not reached"), std::string::npos) << out.divergence;
 }
 
 TEST(Replay, AFileCutShortReplaysTheFramesItHolds) {
