@@ -4,6 +4,7 @@
 #include "level_run/run_score.h"
 #include "level_run/run_time_scale.h"
 #include "level_run/timeController.h"
+#include "platform/audio/audio_host.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/core/checked.h"
 #include "platform/core/engine.h"
@@ -58,6 +59,11 @@ const gameController::levelData* gameController::levelEntry() {
 }
 
 void gameController::onStart() {
+    // The pass and fail jingles are made now, with the level: made when the run ends, they would
+    // stall the game on its last frame.
+    if (auto* audio = engine().system<binrun::AudioHost>())
+        for (const binrun::AudioClipRef& clip : soundsList)
+            if (clip) audio->clip(clip.name);
     startSequence("Start", startSequenceSteps());
 }
 

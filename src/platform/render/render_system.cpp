@@ -41,26 +41,27 @@ RenderSettings RenderSystem::frameSettings() const {
     return s;
 }
 
-bool RenderSystem::movingLately(const MeshRenderer& renderer) {
+RenderSystem::Drawn& RenderSystem::drawnFor(const MeshRenderer& renderer) {
     // A second of frames: a bin set down, a door at rest, or a truck parked joins the still shadows then.
     constexpr std::uint64_t kStillAfter = 60;
     const std::uint32_t version = renderer.gameObject().transformVersion();
-    auto [it, first] = stillness_.try_emplace(&renderer);
-    Stillness& s = it->second;
-    // Seen for the first time: standing where the scene put it. A freed renderer's address taken by
-    // a new one shows as a move, which only costs its shadow a second of redrawing.
-    if (first || s.transformVersion != version) {
-        if (!first) s.movedFrame = builds_;
-        s.transformVersion = version;
+    auto [it, first] = drawn_.try_emplace(renderer.id().serial);
+    Drawn& d = it->second;
+    // Seen for the first time: standing where the scene put it.
+    if (first || d.transformVersion != version) {
+        if (!first) d.movedFrame = builds_;
+        d.transformVersion = version;
+        d.mesh.reset();  // the model (and a tiled mesh made for the object's size) is made again
     }
-    s.seenFrame = builds_;
-    return s.movedFrame != 0 && s.movedFrame + kStillAfter > builds_;
+    d.seenFrame = builds_;
+    d.moving = d.movedFrame != 0 && d.movedFrame + kStillAfter > builds_;
+    return d;
 }
 
 const RenderScene& RenderSystem::buildScene(Engine& engine) {
     ++builds_;
     if (builds_ % 600 == 0)
-        std::erase_if(stillness_, [&](const auto& e) { return e.second.seenFrame + 600 < builds_; });
+        std::erase_if(drawn_, [&](const auto& e) { return e.second.seenFrame + 600 < builds_; });
     if (!problemLogged_) {
         problemLogged_ = true;
         if (const std::string& p = materials_.problem(); !p.empty()) engine.log().line(p);
@@ -92,27 +93,35 @@ const RenderScene& RenderSystem::buildScene(Engine& engine) {
 
     for (MeshRenderer* r : engine.findObjectsOfType<MeshRenderer>()) {
         if (!r->enabled()) continue;
-        MeshHandle mesh = r->meshHandle();
-        if (!mesh || r->slots().drawn().empty()) continue;
-        GameObject& o = r->gameObject();
-        glm::mat4 model = o.localToWorld();
+        MeshHandle base = r->meshHandle();
+        if (!base || r->slots().drawn().empty()) continue;
+        Drawn& d = drawnFor(*r);
         // The renderer's own tiling, else the one its first material's picture is painted for.
+        const MaterialHandle& first = r->slots().drawn().front();
+        const Texture* picture = first ? first->mainTexture.get() : nullptr;
         glm::vec2 tile = r->uvTile;
-        if (tile.x <= 0.0f || tile.y <= 0.0f) {
-            const MaterialHandle& first = r->slots().drawn().front();
-            tile = first && first->mainTexture ? first->mainTexture->tileMetres : glm::vec2(0.0f);
-        }
-        if (tile.x > 0.0f && tile.y > 0.0f) {
-            const glm::vec3 size = o.lossyScale();
-            if (std::abs(size.x * size.y * size.z) > 1e-9f || r->mesh == "plane") {
-                const glm::vec3 safe = glm::max(glm::abs(size), glm::vec3(1e-4f));
-                if (MeshHandle tiled = meshes_.tiled(r->mesh, size, tile, r->slots().drawn().size() >= 2)) {
-                    mesh = std::move(tiled);
-                    model = model * glm::scale(glm::mat4(1.0f), glm::vec3(1.0f) / safe);
+        if (tile.x <= 0.0f || tile.y <= 0.0f) tile = picture ? picture->tileMetres : glm::vec2(0.0f);
+        const bool twoSlots = r->slots().drawn().size() >= 2;
+        // Only a renderer that moved or changed what it draws is made again; the rest draw as before.
+        if (!d.mesh || d.base != base || d.tile != tile || d.twoSlots != twoSlots) {
+            GameObject& o = r->gameObject();
+            d.base = base;
+            d.tile = tile;
+            d.twoSlots = twoSlots;
+            d.mesh = base;
+            d.model = o.localToWorld();
+            if (tile.x > 0.0f && tile.y > 0.0f) {
+                const glm::vec3 size = o.lossyScale();
+                if (std::abs(size.x * size.y * size.z) > 1e-9f || r->mesh == "plane") {
+                    const glm::vec3 safe = glm::max(glm::abs(size), glm::vec3(1e-4f));
+                    if (MeshHandle tiled = meshes_.tiled(r->mesh, size, tile, twoSlots)) {
+                        d.mesh = std::move(tiled);
+                        d.model = d.model * glm::scale(glm::mat4(1.0f), glm::vec3(1.0f) / safe);
+                    }
                 }
             }
         }
-        scene_.draw(std::move(mesh), r->slots().drawn(), model, r->castShadows, movingLately(*r));
+        scene_.draw(d.mesh, r->slots().drawn(), d.model, r->castShadows, d.moving);
     }
     for (ParticleSystem* p : engine.findObjectsOfType<ParticleSystem>())
         if (p->enabled() && p->isPlaying()) scene_.drawParticles(p->effect());

@@ -62,13 +62,20 @@ class RenderSystem : public EngineSystem {
     void draw(Engine& engine) override;
 
   private:
-    // When each renderer's object last moved, to tell the shadows of moving things from still ones.
-    struct Stillness {
+    // What each renderer was last drawn with: its mesh (a tiled one made for its object's size) and
+    // model matrix, made again only when the object moves or the mesh, tiling or slots change; and
+    // when it last moved, to tell the shadows of moving things from still ones.
+    struct Drawn {
         std::uint32_t transformVersion = 0;
         std::uint64_t movedFrame = 0;
         std::uint64_t seenFrame = 0;
+        bool moving = false;
+        MeshHandle base, mesh;
+        glm::vec2 tile{0.0f};
+        bool twoSlots = false;
+        glm::mat4 model{1.0f};
     };
-    bool movingLately(const MeshRenderer& renderer);
+    Drawn& drawnFor(const MeshRenderer& renderer);
 
     MeshLibrary meshes_;
     MaterialLibrary materials_;
@@ -81,7 +88,7 @@ class RenderSystem : public EngineSystem {
     // Lines and cubes asked for since the last draw hook; the scene holds the last frame's.
     std::vector<LineSegment> pendingDebugLines_, pendingGizmoLines_;
     std::vector<GizmoCube> pendingGizmoCubes_;
-    std::unordered_map<const MeshRenderer*, Stillness> stillness_;
+    std::unordered_map<std::uint64_t, Drawn> drawn_;  // by the renderer's serial
     std::uint64_t builds_ = 0;
 };
 

@@ -96,8 +96,8 @@ TEST_F(RenderComponentsTest, SharedMaterialsChangeEveryRendererOwnCopiesOnlyThei
     EXPECT_EQ(copy->getComponent<MeshRenderer>()->sharedMaterial(), cab->sharedMaterial());
 }
 
-// A renderer whose object (or a parent) moved is drawn as moving for about a second, then joins the
-// still things whose shadows are kept.
+// A renderer whose object (or a parent) moved is drawn where it is now and as moving for about a
+// second, then joins the still things whose shadows are kept.
 TEST_F(RenderComponentsTest, MovedRenderersAreMovingForASecondThenStill) {
     ASSERT_EQ(world_->loadScene(R"({"objects": [
         {"name": "Truck", "children": [
@@ -117,6 +117,12 @@ TEST_F(RenderComponentsTest, MovedRenderersAreMovingForASecondThenStill) {
     EXPECT_FALSE(moving("/House"));
     world_->engine->findByPath("/Truck")->setLocalPosition({0, 0, 5});
     EXPECT_TRUE(moving("/Truck/Body"));
+    // What a renderer draws is made again when its object (here its parent) moves, and only then.
+    const MeshRenderer* body = renderer("/Truck/Body");
+    for (const DrawItem& item : render_->scene().items)
+        if (item.materials.data() == body->slots().drawn().data()) {
+            EXPECT_EQ(item.model[3].z, 5.0f);
+        }
     EXPECT_FALSE(moving("/House"));
     for (int i = 0; i < 57; ++i)
         render_->buildScene(*world_->engine);  // with the two builds above: 59 since the move
