@@ -18,6 +18,7 @@
 
 using namespace binrun;
 namespace fs = std::filesystem;
+using binrun::test::readText;
 
 namespace {
 
@@ -37,11 +38,6 @@ Ran binrun(const std::string& args) {
     const int status = pclose(pipe);
     r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
-}
-
-std::string readText(const fs::path& p) {
-    std::ifstream in(p);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void writeText(const fs::path& p, const std::string& text) {

@@ -12,29 +12,21 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "platform/render/png_file.h"
+#include "support/test_paths.h"
 
 namespace binrun {
 namespace {
 
 namespace fs = std::filesystem;
+using test::onPath;
+using test::readText;
 
 fs::path programDir() {
     std::error_code ec;
     const auto exe = fs::read_symlink("/proc/self/exe", ec);
     return ec ? fs::current_path() : exe.parent_path();
-}
-
-bool onPath(const char* tool) {
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string readText(const fs::path& p) {
-    std::stringstream s;
-    s << std::ifstream(p).rdbuf();
-    return s.str();
 }
 
 std::size_t distinctColours(const PixelImage& img) {

@@ -9,24 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/replay_file.h"
+#include "support/test_paths.h"
 
 namespace binrun {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool onPath(const char* tool) {
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string readText(const fs::path& p) {
-    std::stringstream s;
-    s << std::ifstream(p).rdbuf();
-    return s.str();
-}
+using test::onPath;
+using test::readText;
 
 TEST(ReplayWindow, APlayersRunInTheWindowReplaysHeadlessToTheSameHashes) {
     std::error_code ec;

@@ -136,12 +136,10 @@ glm::vec3 PathFollower::directionAt(float metres) const {
     return l > 1e-5f ? d / l : glm::vec3(0, 0, 1);
 }
 
-float PathFollower::nearestAlong(const glm::vec3& p) const {
-    build();
-    float best = 1e30f, along = 0;
-    for (size_t i = 1; i < points_.size(); ++i) {
-        const glm::vec3 a = flat(points_[i - 1]), b = flat(points_[i]), q = flat(p);
-        const glm::vec3 ab = b - a;
+void PathFollower::searchNearest(const glm::vec3& q, float from, float to, float& best, float& along) const {
+    const size_t first = static_cast<size_t>(std::upper_bound(at_.begin(), at_.end(), from) - at_.begin());
+    for (size_t i = std::max<size_t>(first, 1); i < points_.size() && at_[i - 1] <= to; ++i) {
+        const glm::vec3 a = flat(points_[i - 1]), ab = flat(points_[i]) - a;
         const float len2 = glm::dot(ab, ab);
         const float f = len2 > 0 ? std::clamp(glm::dot(q - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
         const float d = glm::length(q - (a + f * ab));
@@ -150,6 +148,13 @@ float PathFollower::nearestAlong(const glm::vec3& p) const {
             along = at_[i - 1] + f * (at_[i] - at_[i - 1]);
         }
     }
+}
+
+float PathFollower::nearestAlong(const glm::vec3& p) const {
+    build();
+    if (points_.size() < 2) return 0;
+    float best = 1e30f, along = 0;
+    searchNearest(flat(p), 0.0f, at_.back(), best, along);
     return along;
 }
 
@@ -160,26 +165,11 @@ float PathFollower::nearestAlong(const glm::vec3& p, float near, float window) c
     if (2 * window >= total) return nearestAlong(p);
     const glm::vec3 q = flat(p);
     float best = 1e30f, along = near;
-    // The segments from `from` to `to` metres along (within the curve).
-    auto search = [&](float from, float to) {
-        const size_t first =
-            static_cast<size_t>(std::upper_bound(at_.begin(), at_.end(), from) - at_.begin());
-        for (size_t i = std::max<size_t>(first, 1); i < points_.size() && at_[i - 1] <= to; ++i) {
-            const glm::vec3 a = flat(points_[i - 1]), ab = flat(points_[i]) - a;
-            const float len2 = glm::dot(ab, ab);
-            const float f = len2 > 0 ? std::clamp(glm::dot(q - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-            const float d = glm::length(q - (a + f * ab));
-            if (d < best) {
-                best = d;
-                along = at_[i - 1] + f * (at_[i] - at_[i - 1]);
-            }
-        }
-    };
     if (loop) near = std::fmod(std::fmod(near, total) + total, total);
     const float from = near - window, to = near + window;
-    search(std::max(from, 0.0f), std::min(to, total));
-    if (loop && from < 0) search(from + total, total);  // round the end of the loop
-    if (loop && to > total) search(0.0f, to - total);
+    searchNearest(q, std::max(from, 0.0f), std::min(to, total), best, along);
+    if (loop && from < 0) searchNearest(q, from + total, total, best, along);  // round the end of the loop
+    if (loop && to > total) searchNearest(q, 0.0f, to - total, best, along);
     return along;
 }
 

@@ -56,6 +56,9 @@ class PathFollower : public Component {
     static void reflect(Reflect<PathFollower>& r);
 
   private:
+    // The nearest point to `q` (flattened) on the curve's segments from `from` to `to` metres along,
+    // if nearer than `best`: `best` and `along` updated.
+    void searchNearest(const glm::vec3& q, float from, float to, float& best, float& along) const;
     void build() const;
     void place();
 

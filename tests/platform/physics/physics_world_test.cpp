@@ -432,6 +432,21 @@ TEST(PhysicsWorldQueries, SceneryMeshAndCompoundAreHitAndCarryBodies) {
 
 // Merged scenery is one Bullet object, yet every building answers as itself: in contacts, in ray and
 // sphere hits, when it is switched off, moved, put on another layer or made a trigger.
+// Drops a crate (key 9) at `at` for 1.2 s: for each CollisionEnter heard, the key of what the crate met.
+std::vector<std::uint64_t> landingsOfACrateDroppedAt(PhysicsWorld& world, glm::vec3 at) {
+    add(world, box(BodyType::Dynamic, at, {0.4f, 0.4f, 0.4f}, 9));
+    Tally tally;
+    for (int i = 0; i < 60; ++i) {
+        world.step(kStep);
+        tally.add(world.drainEvents());
+    }
+    std::vector<std::uint64_t> landed;
+    for (const ContactEvent& e : tally.all)
+        if (e.kind == ContactKind::CollisionEnter)  // one not of the crate reads as ~0
+            landed.push_back(std::min(e.keyA, e.keyB) == 9u ? std::max(e.keyA, e.keyB) : ~std::uint64_t{0});
+    return landed;
+}
+
 TEST(PhysicsWorldMerged, MergedBuildingsKeepTheirOwnIdentity) {
     PhysicsWorld world;
     auto building = [](glm::vec3 at, std::uint64_t key, glm::vec3 center = glm::vec3(0.0f)) {
@@ -463,20 +478,7 @@ TEST(PhysicsWorldMerged, MergedBuildingsKeepTheirOwnIdentity) {
     EXPECT_EQ(world.sphereCast({20, 10, 0}, 0.5f, {0, -1, 0}, 20, all)->userKey, 105u);
 
     // A crate dropped on building 3 collides with building 3.
-    add(world, box(BodyType::Dynamic, {12, 3, 0}, {0.4f, 0.4f, 0.4f}, 9));
-    Tally tally;
-    for (int i = 0; i < 60; ++i) {
-        world.step(kStep);
-        tally.add(world.drainEvents());
-    }
-    int enters = 0;
-    for (const ContactEvent& e : tally.all)
-        if (e.kind == ContactKind::CollisionEnter) {
-            ++enters;
-            EXPECT_EQ(std::min(e.keyA, e.keyB), 9u);
-            EXPECT_EQ(std::max(e.keyA, e.keyB), 103u);
-        }
-    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(landingsOfACrateDroppedAt(world, {12, 3, 0}), std::vector<std::uint64_t>{103u});
 
     // Switched off, building 3 lets the crate fall (an Exit naming it) and others keep their places.
     world.setEnabled(row[3], false);
@@ -557,19 +559,7 @@ TEST(PhysicsWorldMerged, MergedMeshesKeepTheirOwnIdentity) {
     EXPECT_EQ(std::max(touching[0].userKey, touching[1].userKey), 201u);
 
     // A crate dropped on mesh 2 collides with mesh 2.
-    add(world, box(BodyType::Dynamic, {8, 3, 0}, {0.4f, 0.4f, 0.4f}, 9));
-    Tally tally;
-    for (int i = 0; i < 60; ++i) {
-        world.step(kStep);
-        tally.add(world.drainEvents());
-    }
-    int enters = 0;
-    for (const ContactEvent& e : tally.all)
-        if (e.kind == ContactKind::CollisionEnter) {
-            ++enters;
-            EXPECT_EQ(std::max(e.keyA, e.keyB), 202u);
-        }
-    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(landingsOfACrateDroppedAt(world, {8, 3, 0}), std::vector<std::uint64_t>{202u});
 
     // Switched off, mesh 2 lets the crate fall with an Exit naming it; the others stay.
     world.setEnabled(row[2], false);
