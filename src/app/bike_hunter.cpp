@@ -173,10 +173,17 @@ void BikeHunter::decide(const TruckState& truck, const PathFollower& f, float al
     // On the line with the bike coming up behind: pull over and let it by, then chase it.
     const float behindBy = length - gap;
     if (mode_ == Mode::wait) {
-        if (gap < 100.0f)
+        if (gap < 100.0f) {
             mode_ = Mode::chase, sinceContact_ = 100;
-        else if (!aligned || lateral > 9.0f || behindBy > s_.ambushMetres + 30.0f)
+        } else if (!aligned || lateral > 9.0f || behindBy > s_.ambushMetres + 30.0f) {
             mode_ = Mode::intercept, replanIn_ = 0;
+        } else if (replanIn_ <= 0) {
+            // Going to meet the bike elsewhere may beat waiting for it here.
+            replanIn_ = s_.replanSeconds;
+            const std::optional<Intercept> best = bestIntercept(truck, f);
+            if (best && best->seconds + s_.switchGain < behindBy / v + s_.ambushSeconds)
+                goal_ = best, mode_ = Mode::intercept;
+        }
         return;
     }
     if (aligned && lateral < s_.onPathMetres + 1.5f && behindBy < s_.ambushMetres &&
@@ -314,7 +321,7 @@ DriveControls BikeHunter::chase(const TruckState& truck, const PathFollower& f, 
     if (room > 15.0f)  // catching up
         want = bikeSpeed + closing(room - s_.holdGap);
     else if (sinceContact_ < s_.bounceSeconds)
-        want = bikeSpeed - 2.0f;
+        want = bikeSpeed + s_.bounceDelta;
     else if (sinceContact_ < s_.invulnerableSeconds - s_.ramLead || !straight)
         want = bikeSpeed + std::clamp(0.8f * (room - s_.holdGap - (straight ? 0.0f : 3.0f)), -3.0f,
                                       closing(room - s_.holdGap));

@@ -1,17 +1,21 @@
 #pragma once
 // BikeHunter: the autopilot's mind in the bike pursuit. The bikes ride known loops at a steady speed,
 // so where a bike will be is known; the truck is about twice as fast on a straight, and a bike only
-// loses health to a new contact after its invulnerable second. The hunt has two modes:
+// loses health to a new contact after its invulnerable second. The hunt has three modes:
 //
 // - Intercept: the truck drives on the road graph to a point of the bike's loop, chosen so that it
 //   turns onto the bike's line in the bike's direction a little after the bike has gone by, as close
-//   behind it as the timing allows (cutting across the loop when the bike is far round it). Every
-//   point of the loop is priced at once: the truck's route time there from one search of the graph,
-//   plus the time to close the gap the bike will have at the arrival. The point is kept while it
-//   stays good, so the route does not change under the truck at every step.
+//   behind it as the timing allows (cutting across the loop when the bike is far round it), or well
+//   before the bike on a straight, to wait for it there. Every point of the loop is priced at once:
+//   the truck's route time there from one search of the graph, plus the time to close the gap the
+//   bike will have at the arrival (or the bike's own time there). The point is kept while it stays
+//   good, so the route does not change under the truck at every step.
+// - Wait: on the line with the bike coming up behind, the truck pulls over into the other lane and
+//   stands until the bike has gone by (met head-on, the bike spins the truck round and ends up
+//   inside it).
 // - Chase: on the bike's line, behind it, the truck keeps to the line by pure pursuit and times its
-//   speed on the gap along the loop: it closes in, rams at a few m/s more than the bike, falls back a
-//   little on the bounce and rams again as the invulnerable second runs out. Through the loop's
+//   speed on the gap along the loop: it closes in, rams at a few m/s more than the bike, keeps the
+//   bike's pace on the bounce and rams again as the invulnerable second runs out. Through the loop's
 //   corners it follows without ramming.
 //
 // Pushed off the line, turned away from it, or finding itself ahead of the bike, it prices the
@@ -52,6 +56,7 @@ class BikeHunter {
         float contactGap = 5.4f;            // truck origin to bike centre along the loop: touching
         float ramExtra = 4.0f;              // m/s faster than the bike when ramming
         float bounceSeconds = 0.35f;        // after a contact it lets the bounce open a gap
+        float bounceDelta = 0.0f;           // m/s on the bike's speed meanwhile (braking loses the pace)
         float invulnerableSeconds = 1.05f;  // just over the bike's invulnerable second
         float ramLead = 0.4f;               // seconds before its end the ram begins
         float holdGap = 2.0f;               // metres kept between bumper and bike while it is invulnerable

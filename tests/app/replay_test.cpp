@@ -120,20 +120,37 @@ TEST(Replay, AKeyboardRunWithTheGameSentAwayRecordsAtTheInputAndReplays) {
         game.run("prefs CASH 120");
         ReplayRecorder::Started started = ReplayRecorder::start(game.app, file.string(), false);
         ASSERT_TRUE(started.recorder) << started.error;
-        for (const char* line :
-             {"load 3", "frames 3", "tap /Canvas/ObjectivePanel/Box/OK", "key up down", "seconds 4",
-              "key right down", "seconds 1", "key right up", "pad a down", "axis lefttrigger 0.5",
-              "seconds 1", "key up up", "lifecycle background", "frames 30", "lifecycle foreground",
-              "tap /Canvas/Panels/Pause/Box/Resume", "seconds 2"})
+        for (const char* line : {"load 3",
+                                 "frames 3",
+                                 "tap /Canvas/ObjectivePanel/Box/OK",
+                                 "key up down",
+                                 "seconds 4",
+                                 "key right down",
+                                 "seconds 1",
+                                 "key right up",
+                                 "touch 4 down 900 500",
+                                 "frames 3",
+                                 "touch 4 move 950 480",
+                                 "frames 3",
+                                 "touch 4 up 950 480",
+                                 "pad a down",
+                                 "axis lefttrigger 0.5",
+                                 "seconds 1",
+                                 "key up up",
+                                 "lifecycle background",
+                                 "frames 30",
+                                 "lifecycle foreground",
+                                 "tap /Canvas/Panels/Pause/Box/Resume",
+                                 "seconds 2"})
             game.run(line);
         started.recorder->finish();
         EXPECT_EQ(started.recorder->problem(), "");
     }
     const std::string text = readText(file);
     EXPECT_NE(text.find("\"CASH\":120"), std::string::npos) << "the progress record as it stood";
-    for (const char* event :
-         {R"("down":true,"frame":)", R"("key":"up")", R"("key":"right")", R"("pad":"a")",
-          R"("axis":"lefttrigger")", R"("lifecycle":"background")", R"("lifecycle":"foreground")"})
+    for (const char* event : {R"("down":true,"frame":)", R"("key":"up")", R"("key":"right")", R"("pad":"a")",
+                              R"("axis":"lefttrigger")", R"("phase":"move","touch":4)",
+                              R"("lifecycle":"background")", R"("lifecycle":"foreground")"})
         EXPECT_NE(text.find(event), std::string::npos) << event;
 
     ReplayFile recorded;

@@ -182,7 +182,7 @@ TEST_P(AutopilotBikeLevel, IsPassedWithEveryBikerDown) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, AutopilotBikeLevel,
                          ::testing::Values(BikeRun{3, 1, 1}, BikeRun{6, 1, 1}, BikeRun{9, 2, 2},
-                                           BikeRun{12, 4, 2}, BikeRun{20, 2, 2}),
+                                           BikeRun{12, 4, 2}, BikeRun{17, 2, 2}, BikeRun{20, 2, 2}),
                          [](const ::testing::TestParamInfo<BikeRun>& i) {
                              return "Level" + std::to_string(i.param.level) + "Seed" +
                                     std::to_string(i.param.seed);
