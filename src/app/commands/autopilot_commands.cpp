@@ -25,7 +25,14 @@ json truckState(const Autopilot& pilot) {
     const controllerBikes* bikes = controllerBikes::instance.get();
     const bool hunting = bikes && bikes->isActiveAndEnabled() && !bikes->activeBikes.empty();
     const AutopilotDriver& d = pilot.driver();
+    json riders = json::array();
+    if (hunting)
+        for (const ObjectRef& bike : bikes->activeBikes)
+            if (bike) riders.push_back({bike->position().x, bike->position().z});
+    static const char* const kModes[] = {"intercept", "chase", "wait"};
     return json{{"driving", pilot.enabled()},
+                {"hunt", kModes[static_cast<int>(pilot.hunter().mode())]},
+                {"bikes", riders},
                 {"mode", hunting ? "bikes" : "bins"},
                 {"plans", d.plans()},
                 {"stuck", d.stuckCount()},
