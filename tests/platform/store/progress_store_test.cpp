@@ -28,6 +28,18 @@ using ::testing::Not;
 
 namespace {
 
+// Plays a full disk in this process (a child of EXPECT_EXIT): a file size limit of 0, so every write
+// to a file fails. Returns the limit to put back when space returns.
+rlimit fillTheDisk() {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit normal{};
+    ::getrlimit(RLIMIT_FSIZE, &normal);
+    rlimit full = normal;
+    full.rlim_cur = 0;
+    ::setrlimit(RLIMIT_FSIZE, &full);
+    return normal;
+}
+
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream bytes;
@@ -318,11 +330,7 @@ TEST_F(ProgressStoreTest, FullDiskAtStartUpStillReadsTheRecord) {
         store.set("CASH", 1234);
     }
     auto play = [&path]() {
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit full{};
-        ::getrlimit(RLIMIT_FSIZE, &full);
-        full.rlim_cur = 0;
-        ::setrlimit(RLIMIT_FSIZE, &full);
+        fillTheDisk();
         ProgressStore store = ProgressStore::open(path);
         if (store.problem().find("not a progress record") != std::string::npos) {
             std::fprintf(stderr, "problem: %s\n", store.problem().c_str());
@@ -421,12 +429,7 @@ TEST_F(ProgressStoreTest, RecordThatCannotBeWrittenAtStartUpIsSavedOnceItCan) {
         const std::string path = file("full.db").string();
         saveRecord(path);
         auto play = [&path]() {
-            ::signal(SIGXFSZ, SIG_IGN);
-            rlimit normal{};
-            ::getrlimit(RLIMIT_FSIZE, &normal);
-            rlimit full = normal;
-            full.rlim_cur = 0;
-            ::setrlimit(RLIMIT_FSIZE, &full);
+            const rlimit normal = fillTheDisk();
             const std::string error =
                 playThroughAnUnwritableStart(path, 1000, [&normal] { ::setrlimit(RLIMIT_FSIZE, &normal); });
             std::fprintf(stderr, "%s\n", error.c_str());
@@ -469,12 +472,7 @@ TEST_F(ProgressStoreTest, FullDiskKeepsTheValueAndSavesItWhenSpaceReturns) {
         std::vector<std::string> heard;
         store.setReporter([&heard](const std::string& line) { heard.push_back(line); });
         store.set("CASH", 1);
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit normal{};
-        ::getrlimit(RLIMIT_FSIZE, &normal);
-        rlimit full = normal;
-        full.rlim_cur = 0;
-        ::setrlimit(RLIMIT_FSIZE, &full);
+        const rlimit normal = fillTheDisk();
         store.set("CASH", 2);
         store.set("GUNS1", 10);
         if (store.get("CASH") != 2 || store.get("GUNS1") != 10 || !store.has("GUNS1")) std::_Exit(10);
