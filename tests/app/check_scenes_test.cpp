@@ -69,7 +69,8 @@ TEST(CheckScenes, ALevelWithDialoguePointsNeedsItsDialogueGroup) {
 
 TEST(CheckScenes, ABikePursuitIsCheckedForTheLevelWhoseGroupHoldsIt) {
     const std::string report = checkWithDialogueGroups(2, true);
-    EXPECT_NE(report.find("FAIL 0 /Levels/Level3/Bikes: controllerBikes.lDesigner is not set\n"), std::string::npos)
+    EXPECT_NE(report.find("FAIL 0 /Levels/Level3/Bikes: controllerBikes.lDesigner is not set\n"),
+              std::string::npos)
         << report;
     EXPECT_NE(report.find("level 3 needs 1 bikes there"), std::string::npos) << report;
     EXPECT_EQ(report.find("level 1 needs"), std::string::npos) << report;
