@@ -1,11 +1,11 @@
 #include "vehicles/VehicleCamera.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/smooth_follow.h"
 #include "platform/physics/layer_mask_codec.h"
 #include "platform/physics/line_of_sight.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/core/smooth_follow.h"
 
 using namespace binrun;
 
