@@ -19,6 +19,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import city_generator as city  # noqa: E402
+from scene_objects import obj  # noqa: E402
 
 LANE = 3.0         # the right-hand lane's centre, from the street's centre line
 TURN_RADIUS = 9.0  # a left turn's arc, round the block's kerb corner (6 m in from the crossing)
@@ -54,22 +55,6 @@ BIKE_MATERIALS = {
 }
 
 HUD = "/Canvas"
-
-
-def obj(name, position=None, rotation=None, scale=None, layer=None, active=True, components=None, children=None):
-    o = {"name": name}
-    if layer is not None:
-        o["layer"] = layer
-    if not active:
-        o["active"] = False
-    for key, v in (("position", position), ("rotation", rotation), ("scale", scale)):
-        if v is not None:
-            o[key] = [round(float(c), 4) for c in v]
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
 
 
 def mesh(name, kind, position, scale, materials, rotation=None, children=None):

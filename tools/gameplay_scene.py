@@ -21,6 +21,7 @@ ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 import bike_pursuit  # noqa: E402
 import city_generator as city  # noqa: E402
+from scene_objects import obj  # noqa: E402
 import house_level  # noqa: E402
 
 # Paint of the four shop trucks (item 0..3): green, orange, blue, red.
@@ -61,28 +62,6 @@ DARK = [0.05, 0.06, 0.08, 0.6]
 # Texts on the light panels are dark ink, as on the menus' dialogs; white is for texts over the world.
 INK = [0.14, 0.19, 0.23, 1]
 AMBER = [0.78, 0.42, 0.04, 1]  # the reward on a light panel: the HUD's gold, deepened to read on white
-
-
-def obj(name, position=None, rotation=None, scale=None, layer=None, tag=None, active=True, components=None,
-        children=None):
-    o = {"name": name}
-    if tag:
-        o["tag"] = tag
-    if layer is not None:
-        o["layer"] = layer
-    if not active:
-        o["active"] = False
-    if position is not None:
-        o["position"] = [round(float(c), 4) for c in position]
-    if rotation is not None:
-        o["rotation"] = [round(float(c), 4) for c in rotation]
-    if scale is not None:
-        o["scale"] = [round(float(c), 4) for c in scale]
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
 
 
 def mesh(name, kind, position, scale, material, rotation=None):

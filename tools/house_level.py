@@ -20,6 +20,9 @@ Run on its own it prints the walk graph's routes of both levels, a check that th
 import math
 import sys
 
+import scene_objects
+from scene_objects import r4
+
 HOUSE = (262.0, 0.0, 0.0)
 FLOOR_TOP = 0.15
 WALL_HEIGHT = 2.9
@@ -61,30 +64,9 @@ MATERIALS = {
 }
 
 
-def r4(v):
-    return [round(float(c), 4) for c in v]
-
-
-def obj(name, position=None, rotation=None, scale=None, layer=None, tag=None, active=True, components=None,
-        children=None):
-    o = {"name": name}
-    if tag:
-        o["tag"] = tag
-    if layer is not None:
-        o["layer"] = layer
-    if not active:
-        o["active"] = False
-    if position is not None:
-        o["position"] = r4(position)
-    if rotation is not None and any(abs(c) > 1e-9 for c in rotation):
-        o["rotation"] = r4(rotation)
-    if scale is not None:
-        o["scale"] = r4(scale)
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
+def obj(*args, **fields):
+    """The shared scene-object builder; the houses leave zero rotations out."""
+    return scene_objects.obj(*args, zero_rotation=False, **fields)
 
 
 def renderer(mesh, material, shadows=True):
