@@ -40,20 +40,23 @@ void FollowCamera::place(float yaw, float dt) {
     // The lowest angle from `Angle` up that sees the character from far enough; rising is quick so
     // the camera is over the wall before it reaches the character, settling back is slow.
     float wanted = Angle;
-    while (wanted < maxAngle && clearance(wanted, yaw) < kLiftBelow * distance)
+    float wantedClear = clearance(wanted, yaw);
+    while (wanted < maxAngle && wantedClear < kLiftBelow * distance) {
         wanted = std::min(wanted + kLiftStep, maxAngle);
+        wantedClear = clearance(wanted, yaw);
+    }
     if (dt <= 0.0f) {
         pitch_ = wanted;
     } else {
         const float smoothTime = wanted > pitch_ ? 0.12f : 0.6f;
         pitch_ = smoothDamp(pitch_, wanted, pitchVelocity_, smoothTime, dt);
     }
+    // Where the angle settled on the one it looked at, that look's distance serves.
+    const float clear = pitch_ == wanted ? wantedClear : clearance(pitch_, yaw);
     GameObject& camera = gameObject();
     camera.setEulerAngles({pitch_, yaw, 0.0f});
-    const glm::vec3 back = -camera.forward();
     const glm::vec3 pivot = target->position() + glm::vec3(0.0f, height, 0.0f);
-    const float clear = lineOfSightDistance(pivot, back, distance + margin, lineOfSightMask) - margin;
-    camera.setPosition(pivot + back * std::max(clear, 0.1f));
+    camera.setPosition(pivot - camera.forward() * std::max(clear, 0.1f));
 }
 
 void FollowCamera::onLateUpdate() {
