@@ -11,6 +11,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
 
+#include "platform/physics/moving_bodies_world.h"
 #include "platform/physics/physics_world_internal.h"
 #include "platform/physics/precise_ray_test.h"
 
@@ -203,7 +204,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    MovingBodiesWorld world{&dispatcher, &broadphase, &solver, &config};
     // What a joint to "the world" holds on to: a body of no mass that is never added.
     btRigidBody worldAnchor{0.0f, nullptr, nullptr};
 
