@@ -11,6 +11,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
 
+#include "platform/physics/moving_bodies_world.h"
 #include "platform/physics/physics_world_internal.h"
 #include "platform/physics/precise_ray_test.h"
 
@@ -197,13 +198,23 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+// Bullet keeps pools of contact manifolds and pair algorithms, 4,096 of each by default (some 4 MiB,
+// written through at start). A game world has a handful of touching pairs at a time (at most 4 in
+// the autopilot's runs): small pools, and Bullet takes more from the heap if a scene ever needs them.
+btDefaultCollisionConstructionInfo smallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 128;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+    return info;
+}
+
 struct PhysicsWorld::Impl {
     PairFilter filter;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{smallPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    MovingBodiesWorld world{&dispatcher, &broadphase, &solver, &config};
     // What a joint to "the world" holds on to: a body of no mass that is never added.
     btRigidBody worldAnchor{0.0f, nullptr, nullptr};
 

@@ -661,13 +661,13 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
     glActiveTexture(GL_TEXTURE0);
 
     if (scaled) {
-        // The bilinear stretch onto the target; its depth is cleared for whatever is drawn after.
+        // The bilinear stretch onto the target. Its depth buffer is left alone: what is drawn over the
+        // world (the UI) tests no depth, and an untouched depth buffer costs the driver no memory.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
         glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         glViewport(0, 0, width, height);
-        glClear(GL_DEPTH_BUFFER_BIT);
     }
 }
 
