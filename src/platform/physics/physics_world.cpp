@@ -198,9 +198,19 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+// Bullet keeps pools of contact manifolds and pair algorithms, 4,096 of each by default (some 4 MiB,
+// written through at start). A game world has a handful of touching pairs at a time (at most 4 in
+// the autopilot's runs): small pools, and Bullet takes more from the heap if a scene ever needs them.
+btDefaultCollisionConstructionInfo smallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 128;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+    return info;
+}
+
 struct PhysicsWorld::Impl {
     PairFilter filter;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{smallPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

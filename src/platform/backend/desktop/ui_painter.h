@@ -66,15 +66,13 @@ class UiPainter {
                            unsigned color);
     std::map<std::string, Sprite> sprites_;                  // id 0: missing (logged once)
     std::vector<std::pair<float, ImFont*>> regular_, bold_;  // by rasterised size
-    std::vector<std::string> fontBytes_;
     // The fonts' atlas belongs to the painter, not to the UI context: it is uploaded as one channel of
     // coverage (read as white with that alpha) and its pixels are dropped once uploaded. ImGui's own
     // upload would keep a four-channel copy on both sides of GL, some 150 MiB at these sizes.
     std::unique_ptr<ImFontAtlas> fonts_;
     GLuint fontTexture_ = 0;
     bool contextUp_ = false, backendUp_ = false;  // what a failed start leaves to undo
-    nlohmann::json spriteInfo_;  // sprites.json: each sprite's size and border                     //
-                                 // regular, bold: the atlas reads them
+    nlohmann::json spriteInfo_;                   // sprites.json: each sprite's size and border
 };
 
 }  // namespace binrun
