@@ -95,7 +95,7 @@ bool Autopilot::huntBikes(VehicleController& vehicle, const TruckState& state, b
     const healthScript& h = *static_cast<healthScript*>(hunted_.get());
     const BikeHunter::Bike bike{h.getComponent<PathFollower>(), h.gameObject().position(), h.currentHealth};
     const float dt = engine().time().fixedDeltaTime();
-    const BikeHunter::Plan plan = hunter_.step(state, bike, dt);
+    const BikeHunter::Plan plan = hunter_.step(state, bike, dt, driver_.manoeuvring());
     if (plan.graphTarget) {
         driver_.setTarget(*plan.graphTarget, false);
         out = driver_.step(state, dt, held);

@@ -112,6 +112,9 @@ class AutopilotDriver {
     int blockedCount() const { return blocked_; }
     int turnRounds() const { return turnRounds_; }
     bool turningRound() const { return turnPhase_ > 0; }
+    // Turning round in the street, or backing off (from a fallen bike, a wall): the truck's heading and
+    // speed say little about where it is going next.
+    bool manoeuvring() const { return turnPhase_ > 0 || reversing_ > 0; }
     bool arrived() const { return arrived_; }
 
     std::function<void(const std::string&)> log;

@@ -157,6 +157,23 @@ std::optional<BikeHunter::Intercept> BikeHunter::priceIntercept(const TruckState
     return price(f, *nearest, routesFrom(truck, true), standing ? &behind : nullptr);
 }
 
+float BikeHunter::speedLimit(const PathFollower& f, float along) const {
+    // Each bend of the loop ahead allows sqrt(lateral grip x radius); the truck must be able to brake
+    // down to that by the time it gets there.
+    float limit = s_.maxSpeed;
+    constexpr float step = 2.0f;
+    glm::vec3 d0 = f.directionAt(along);
+    for (float ahead = 0; ahead < s_.bendLookahead; ahead += step) {
+        const glm::vec3 d1 = f.directionAt(along + ahead + step);
+        const float turn = std::acos(std::clamp(glm::dot(d0, d1), -1.0f, 1.0f));  // radians over `step`
+        d0 = d1;
+        if (turn < 1e-4f) continue;
+        const float bend = std::sqrt(s_.lateralGrip * step / turn);
+        limit = std::min(limit, std::sqrt(bend * bend + 2.0f * s_.brakeDecel * ahead));
+    }
+    return limit;
+}
+
 bool BikeHunter::straightAhead(const PathFollower& f, float from, float metres) const {
     // No turn sharper than 20 degrees over 10 m anywhere in the stretch.
     for (float a = from; a < from + metres; a += 5.0f)
@@ -165,7 +182,8 @@ bool BikeHunter::straightAhead(const PathFollower& f, float from, float metres) 
 }
 
 void BikeHunter::decide(const TruckState& truck, const PathFollower& f, float along, float lateral,
-                        bool aligned) {
+                        bool aligned, bool manoeuvring) {
+    if (mode_ == Mode::intercept && goal_ && manoeuvring) return;
     const float length = f.length();
     const float v = std::max(f.speed, 0.1f);
     const float gap = onward(f.travelled() - along, length);  // the bike ahead of the truck, round the loop
@@ -174,7 +192,7 @@ void BikeHunter::decide(const TruckState& truck, const PathFollower& f, float al
     const float behindBy = length - gap;
     if (mode_ == Mode::wait) {
         if (gap < 100.0f) {
-            mode_ = Mode::chase, sinceContact_ = 100;
+            mode_ = Mode::chase, sinceHit_ = 100;
         } else if (!aligned || lateral > 9.0f || behindBy > s_.ambushMetres + 30.0f) {
             mode_ = Mode::intercept, replanIn_ = 0;
         } else if (replanIn_ <= 0) {
@@ -214,14 +232,14 @@ void BikeHunter::decide(const TruckState& truck, const PathFollower& f, float al
     } else if (!chasing) {
         if (gap < 150.0f || !goal_ || chaseSeconds <= goal_->seconds + s_.switchGain) {
             mode_ = Mode::chase;
-            sinceContact_ = 100;
+            sinceHit_ = 100;
         }
     } else if (due && goal_ && goal_->seconds + s_.switchGain < chaseSeconds) {
         mode_ = Mode::intercept;  // round the blocks is quicker than round the loop
     }
 }
 
-BikeHunter::Plan BikeHunter::step(const TruckState& truck, const Bike& bike, float dt) {
+BikeHunter::Plan BikeHunter::step(const TruckState& truck, const Bike& bike, float dt, bool manoeuvring) {
     Plan plan;
     if (!bike.follower || !bike.follower->valid()) return plan;
     const PathFollower& f = *bike.follower;
@@ -232,14 +250,14 @@ BikeHunter::Plan BikeHunter::step(const TruckState& truck, const Bike& bike, flo
         goal_.reset();
         along_ = -1;
         replanIn_ = 0;
-        sinceContact_ = 100;
+        sinceHit_ = 100;
     }
     if (bike.health < lastHealth_) {
         ++contacts_;
-        sinceContact_ = 0;
+        sinceHit_ = 0;
     }
     lastHealth_ = bike.health;
-    sinceContact_ += dt;
+    sinceHit_ += dt;
     replanIn_ -= dt;
 
     // Where along the loop the truck is: followed from step to step near where it was, and looked for
@@ -254,7 +272,7 @@ BikeHunter::Plan BikeHunter::step(const TruckState& truck, const Bike& bike, flo
     const float facing = glm::dot(flatUnit(truck.forward), f.directionAt(along));
     const bool aligned = facing > 0.7f;
     turnedOnto_ = facing > 0.3f;
-    decide(truck, f, along, lateral, aligned);
+    decide(truck, f, along, lateral, aligned, manoeuvring);
 
     plan.onPath = mode_ != Mode::intercept;
     if (mode_ == Mode::chase) {
@@ -310,24 +328,34 @@ DriveControls BikeHunter::chase(const TruckState& truck, const PathFollower& f, 
     const float bikeSpeed = f.speed;
     const float room = gap - s_.contactGap;  // metres from the bumper to the bike
 
-    // A touch counts as a contact too, hit or not: the bike is pressed against, a new hit needs a
-    // new contact.
-    if (room < 0.2f && sinceContact_ > s_.bounceSeconds) sinceContact_ = 0;
+    // Pressed against the bike once its invulnerable second is over, with no hit: the contact began
+    // too early and a hit needs a new one. Drop back a moment to part from it.
+    const float vulnerableIn = s_.invulnerableSeconds - sinceHit_;
+    pressedFor_ = room < s_.touchRoom ? pressedFor_ + dt : 0.0f;
+    if (pressedFor_ > 0.1f && vulnerableIn <= 0) partFor_ = s_.partSeconds, pressedFor_ = 0;
+    partFor_ -= dt;
 
     // The closing speed it can still shed before the bike: sqrt(2 a d).
     auto closing = [&](float metres) { return std::sqrt(2.0f * s_.brakeDecel * std::max(metres, 0.0f)); };
     const bool straight = straightAhead(f, along, std::max(room, 0.0f) + 15.0f);
     float want;
-    if (room > 15.0f)  // catching up
+    if (room > 15.0f) {  // catching up
         want = bikeSpeed + closing(room - s_.holdGap);
-    else if (sinceContact_ < s_.bounceSeconds)
-        want = bikeSpeed + s_.bounceDelta;
-    else if (sinceContact_ < s_.invulnerableSeconds - s_.ramLead || !straight)
-        want = bikeSpeed + std::clamp(0.8f * (room - s_.holdGap - (straight ? 0.0f : 3.0f)), -3.0f,
-                                      closing(room - s_.holdGap));
-    else  // ram
-        want = bikeSpeed + s_.ramExtra;
-    const float cap = straightAhead(f, along, 25.0f) ? s_.maxSpeed : s_.cornerSpeed;
+    } else if (partFor_ > 0) {
+        want = bikeSpeed - s_.dropBack;
+    } else if (!straight) {  // through a corner of the loop: follow a little way back
+        want = bikeSpeed + std::clamp(0.8f * (room - s_.holdGap - 3.0f), -3.0f, closing(room - s_.holdGap));
+    } else {
+        // Time the ram: on full throttle from here, when would the truck touch the bike? Not before
+        // the invulnerable second is over (that contact would be wasted and leave it pressed against
+        // the bike), so until then it holds back, and it goes the moment full throttle arrives on time.
+        const float u = speed - bikeSpeed;  // closing speed
+        const float a = s_.rammingAccel;
+        const float r = std::max(room, 0.0f);
+        const float touchIn = (-u + std::sqrt(std::max(u * u + 2.0f * a * r, 0.0f))) / a;
+        want = touchIn >= vulnerableIn ? bikeSpeed + s_.ramExtra : bikeSpeed - s_.dropBack;
+    }
+    const float cap = speedLimit(f, along);
     want = std::clamp(want, 0.0f, cap);
 
     DriveControls c;

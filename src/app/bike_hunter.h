@@ -14,9 +14,11 @@
 //   stands until the bike has gone by (met head-on, the bike spins the truck round and ends up
 //   inside it).
 // - Chase: on the bike's line, behind it, the truck keeps to the line by pure pursuit and times its
-//   speed on the gap along the loop: it closes in, rams at a few m/s more than the bike, keeps the
-//   bike's pace on the bounce and rams again as the invulnerable second runs out. Through the loop's
-//   corners it follows without ramming.
+//   speed on the gap along the loop: it closes in and rams. A hit leaves it touching the bike, and only
+//   a new contact after the bike's invulnerable second hurts it, so it drops back a little and goes
+//   again on full throttle at the moment that brings it onto the bike just as the second is over: a
+//   hit every 1.2 s or so. Through the loop's corners it follows without ramming, and everywhere on
+//   the loop it goes no faster than it can brake down to for the bends ahead.
 //
 // Pushed off the line, turned away from it, or finding itself ahead of the bike, it prices the
 // intercept afresh from where it stands. A truck standing still against its will backs off.
@@ -53,15 +55,17 @@ class BikeHunter {
         float onPathMetres = 4.5f;          // from the bike's line, to count as on it
         float leavePathMetres = 9.0f;       // this far off the line it intercepts again
         float aheadMetres = 25.0f;          // the bike this close behind the truck: the truck is ahead
-        float contactGap = 5.4f;            // truck origin to bike centre along the loop: touching
+        float contactGap = 5.25f;           // truck origin to bike centre along the loop: touching
         float ramExtra = 4.0f;              // m/s faster than the bike when ramming
-        float bounceSeconds = 0.35f;        // after a contact it lets the bounce open a gap
-        float bounceDelta = 0.0f;           // m/s on the bike's speed meanwhile (braking loses the pace)
+        float rammingAccel = 3.0f;          // m/s² the truck gains on full throttle at the bike's pace
+        float dropBack = 1.5f;              // m/s under the bike's speed while holding back
         float invulnerableSeconds = 1.05f;  // just over the bike's invulnerable second
-        float ramLead = 0.4f;               // seconds before its end the ram begins
-        float holdGap = 2.0f;               // metres kept between bumper and bike while it is invulnerable
+        float touchRoom = 0.05f;            // metres from bumper to bike: touching
+        float partSeconds = 0.3f;           // pressed against it with no hit: drops back this long
+        float holdGap = 2.0f;               // metres kept between bumper and bike through a corner
         float brakeDecel = 4.0f;            // m/s² it plans to shed closing speed with
-        float cornerSpeed = 10.0f;          // m/s through a turn of the loop
+        float lateralGrip = 5.0f;           // m/s² the truck holds a bend of the loop with
+        float bendLookahead = 40.0f;        // metres of the loop ahead it slows for
         float maxSpeed = 17.0f;             // m/s on the loop's straights
         float lookahead = 7.0f;             // metres, at least, of pure pursuit
         float wheelbase = 5.0f;
@@ -100,7 +104,9 @@ class BikeHunter {
     void setGraph(const RoadGraph* graph);
 
     // One physics step of `dt` game seconds against `bike` (the choice of bike is the caller's).
-    Plan step(const TruckState& truck, const Bike& bike, float dt);
+    // `manoeuvring` says the driver is turning the truck round in the street or backing off: the plan
+    // is kept until that is done (priced half way round, or reversing, it would look like another).
+    Plan step(const TruckState& truck, const Bike& bike, float dt, bool manoeuvring = false);
 
     // The best point of `bike`'s loop to join it at, from where the truck stands; none without a
     // graph or a reachable point.
@@ -133,13 +139,15 @@ class BikeHunter {
     std::optional<Intercept> price(const PathFollower& f, const Spot& spot, const Routes& ahead,
                                    const Routes* behind) const;
 
-    void decide(const TruckState& truck, const PathFollower& f, float along, float lateral, bool aligned);
+    void decide(const TruckState& truck, const PathFollower& f, float along, float lateral, bool aligned,
+                bool manoeuvring);
     DriveControls chase(const TruckState& truck, const PathFollower& f, float along, float dt);
     DriveControls pullOver(const TruckState& truck, const PathFollower& f, float along, float lateral);
     // Controls towards `want` m/s along the bike's line, or a line `leftOffset` metres to its left.
     DriveControls follow(const TruckState& truck, const PathFollower& f, float along, float want,
                          float leftOffset);
     bool straightAhead(const PathFollower& f, float from, float metres) const;
+    float speedLimit(const PathFollower& f, float along) const;  // m/s on the loop at `along`
 
     Settings s_;
     const RoadGraph* graph_ = nullptr;
@@ -153,7 +161,9 @@ class BikeHunter {
     float along_ = -1;               // where along the loop the truck is, tracked
     float searchIn_ = 0;             // seconds to the next search of the whole loop
     float replanIn_ = 0;
-    float sinceContact_ = 100;
+    float sinceHit_ = 100;     // seconds since the last hit that took health
+    float pressedFor_ = 0;     // seconds the truck has been touching the bike
+    float partFor_ = 0;        // seconds of dropping back left
     bool turnedOnto_ = false;  // facing roughly the bike's way
     float stillFor_ = 0;
     float reversing_ = 0;

@@ -151,7 +151,8 @@ TEST_F(DesktopSmokeTest, GameplayAfterFiveSecondsOfAutopilot) {
 
 // Bike levels are finished by the autopilot headless, as a player would: every biker rammed down
 // within the countdown. One and two bikes, health 1 to 3, bikes from 6 to 8.5 m/s; the seeds are
-// ones the autopilot used to lose (it lost the second bike after being pushed off its line).
+// ones the autopilot used to lose (it lost the second bike after being pushed off its line; on level 12
+// seed 1 it stood pressed against the bike, no hits, and gave up a turn round half way).
 struct BikeRun {
     int level;
     int seed;
@@ -174,7 +175,7 @@ TEST_P(AutopilotBikeLevel, IsPassedWithEveryBikerDown) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, AutopilotBikeLevel,
                          ::testing::Values(BikeRun{3, 1, 1}, BikeRun{6, 1, 1}, BikeRun{9, 2, 2},
-                                           BikeRun{12, 4, 2}, BikeRun{17, 2, 2}, BikeRun{20, 2, 2}),
+                                           BikeRun{12, 1, 2}, BikeRun{17, 2, 2}, BikeRun{20, 2, 2}),
                          [](const ::testing::TestParamInfo<BikeRun>& i) {
                              return "Level" + std::to_string(i.param.level) + "Seed" +
                                     std::to_string(i.param.seed);

@@ -25,9 +25,9 @@ AudioSystem::~AudioSystem() = default;
 // --- clips and mixers -------------------------------------------------------------------------
 
 AudioClipId AudioSystem::addClip(AudioClip clip) {
-    clips_.push_back(std::move(clip));
+    clips_.push_back({clip.name, clip.duration()});
     AudioClipId id{uint32_t(clips_.size())};
-    backend_->addClip(id, clips_.back());
+    backend_->addClip(id, clip);
     return id;
 }
 
@@ -38,7 +38,7 @@ AudioClipId AudioSystem::findClip(std::string_view name) const {
     return {};
 }
 
-const AudioClip* AudioSystem::clip(AudioClipId id) const {
+const HeldClip* AudioSystem::clip(AudioClipId id) const {
     return id.valid() && id.value <= clips_.size() ? &clips_[id.value - 1] : nullptr;
 }
 
@@ -249,8 +249,8 @@ void AudioSystem::playClipAtPoint(AudioClipId clipId, glm::vec3 position, float 
 // --- time and gain ----------------------------------------------------------------------------
 
 bool AudioSystem::advance(Voice& voice, double seconds, bool loop) const {
-    const AudioClip* c = clip(voice.clip);
-    double duration = c ? c->duration() : 0.0;
+    const HeldClip* c = clip(voice.clip);
+    double duration = c ? c->duration : 0.0;
     if (duration <= 0.0) return false;
     voice.time += seconds;
     if (voice.time < duration) return true;

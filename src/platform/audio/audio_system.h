@@ -46,6 +46,12 @@ struct AudioVoiceInfo {
     float gain = 0.0f;  // what reaches the ear: listener x group x volume (x scale) (x distance)
 };
 
+// What the audio system keeps of a clip once the backend has it: enough to tell when a sound ends.
+struct HeldClip {
+    std::string name;
+    double duration = 0.0;  // seconds at pitch 1
+};
+
 // The game's sound state: clips, mixers, the listener and the sources, advanced in real audio time
 // by update() and handed to a backend (headless by default).
 //
@@ -66,10 +72,12 @@ class AudioSystem {
 
     AudioBackend& backend() { return *backend_; }
 
-    // Clips. Names need not be unique; findClip returns the first one added.
+    // Clips. Names need not be unique; findClip returns the first one added. The samples go to the
+    // backend (OpenAL keeps its own 16-bit copy; headless needs none): the system keeps each clip's
+    // name and length only.
     AudioClipId addClip(AudioClip clip);
     AudioClipId findClip(std::string_view name) const;
-    const AudioClip* clip(AudioClipId id) const;
+    const HeldClip* clip(AudioClipId id) const;
 
     // Mixers. The reference from mixer() stays valid for the system's life.
     AudioMixerId addMixer(AudioMixer mixer);
@@ -161,7 +169,7 @@ class AudioSystem {
     std::unique_ptr<AudioBackend> backend_;
     AudioListenerState listener_;
     bool suspended_ = false;
-    std::vector<AudioClip> clips_;
+    std::vector<HeldClip> clips_;
     std::vector<std::unique_ptr<AudioMixer>> mixers_;
     std::vector<Source> sources_;
     std::vector<uint32_t> freeSlots_;

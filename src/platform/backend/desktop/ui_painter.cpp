@@ -62,12 +62,13 @@ UiPainterCreate UiPainter::create(const std::string& fontDir, const std::string&
     if (const FileRead info = GameFiles::read(spritesDir + "/sprites.json"); info.ok())
         p->spriteInfo_ = nlohmann::json::parse(info.bytes, nullptr, false);
     p->log_ = std::move(log);
-    // The fonts come through the game's file layer, like every other file the game reads; the atlas
-    // keeps pointers into the bytes, so the painter owns them.
+    // The fonts come through the game's file layer, like every other file the game reads; they are
+    // needed only while the atlas is built.
+    std::vector<std::string> fontBytes;
     for (const char* file : {"/DejaVuSans.ttf", "/DejaVuSans-Bold.ttf"}) {
         FileRead font = GameFiles::read(fontDir + file);
         if (!font.ok()) return {nullptr, "cannot read the font: " + font.error};
-        p->fontBytes_.push_back(std::move(font.bytes));
+        fontBytes.push_back(std::move(font.bytes));
     }
     IMGUI_CHECKVERSION();
     p->fonts_ = std::make_unique<ImFontAtlas>();
@@ -82,9 +83,18 @@ UiPainterCreate UiPainter::create(const std::string& fontDir, const std::string&
     // are rasterised at the text sizes only, where they cost little.
     static const ImWchar kAscii[] = {0x0020, 0x007E, 0};
     auto font = [&](size_t which, float size) {
-        std::string& bytes = p->fontBytes_[which];
-        return atlas.AddFontFromMemoryTTF(bytes.data(), static_cast<int>(bytes.size()), size, &config,
-                                          size >= 96.0f ? kAscii : nullptr);
+        std::string& bytes = fontBytes[which];
+        ImFont* added = atlas.AddFontFromMemoryTTF(bytes.data(), static_cast<int>(bytes.size()), size,
+                                                   &config, size >= 96.0f ? kAscii : nullptr);
+        // The atlas copies a font it does not own for every size (twelve copies of ~0.7 MiB): point
+        // each size back at the one copy read above.
+        if (added && !atlas.ConfigData.empty()) {
+            ImFontConfig& added_config = atlas.ConfigData.back();
+            if (added_config.FontData != bytes.data()) ImGui::MemFree(added_config.FontData);
+            added_config.FontData = bytes.data();
+            added_config.FontDataOwnedByAtlas = false;
+        }
+        return added;
     };
     for (float size : kFontSizes) {
         ImFont* regular = font(0, size);
@@ -109,7 +119,9 @@ UiPainterCreate UiPainter::create(const std::string& fontDir, const std::string&
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
     atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(p->fontTexture_)));
+    // The glyphs are laid out and uploaded: the pixels, the sizes' settings and the font files go.
     atlas.ClearTexData();
+    atlas.ClearInputData();
 
     ImGui::CreateContext(&atlas);
     p->contextUp_ = true;
@@ -201,12 +213,19 @@ GLuint UiPainter::sprite(const std::string& name, float& aspect) {
         }
         it = sprites_.emplace(name, s).first;
     }
+    it->second.paintedIn = paints_;
     aspect = it->second.aspect;
     return it->second.id;
 }
 
+std::size_t UiPainter::spritesHeld() const {
+    return static_cast<std::size_t>(std::count_if(sprites_.begin(), sprites_.end(),
+                                                  [](const auto& entry) { return entry.second.id != 0; }));
+}
+
 void UiPainter::paint(const std::vector<UiDrawItem>& items, const std::vector<std::string>& overlayLines,
                       int width, int height) {
+    ++paints_;
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1)));
     io.DeltaTime = 1.0f / 60.0f;
@@ -296,6 +315,18 @@ void UiPainter::paint(const std::vector<UiDrawItem>& items, const std::vector<st
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     // The font atlas lives on the GPU from the first frame on: its CPU copies can go.
     if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) io.Fonts->ClearTexData();
+    if (releaseAfterPaint_) {
+        releaseAfterPaint_ = false;
+        // GL keeps a deleted texture until the draws above that use it are done.
+        for (auto it = sprites_.begin(); it != sprites_.end();) {
+            if (it->second.id && it->second.paintedIn != paints_) {
+                glDeleteTextures(1, &it->second.id);
+                it = sprites_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
 }
 
 }  // namespace binrun

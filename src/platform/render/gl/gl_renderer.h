@@ -3,8 +3,9 @@
 // (read with one hardware PCF tap, following the camera), lit and fogged instanced meshes, translucent
 // surfaces, particles, debug lines and gizmos. The 3D pass goes to a framebuffer of its own (the render
 // scale's fraction of the size, with its own depth) and is then stretched bilinearly (copied at a scale
-// of 1) onto the target, so the UI drawn after it stays sharp and the target needs no depth buffer. Meshes and textures are uploaded the first time they are drawn and
-// freed once their last handle is gone. Needs a current GLES 3.0 context for its whole life.
+// of 1) onto the target, so the UI drawn after it stays sharp and the target needs no depth buffer. Meshes
+// and textures are uploaded the first time they are drawn and freed once their last handle is gone. Needs a
+// current GLES 3.0 context for its whole life.
 
 #include <GLES3/gl3.h>
 
@@ -62,19 +63,21 @@ class GlRenderer {
     struct GpuTexture {
         std::weak_ptr<Texture> source;
         GLuint id = 0;
+        bool smooth = true;  // mipmapped and filtered, or nearest pixels
     };
     // One variant of the lit shader (kTextured and kShadowed combined) and where its uniforms are.
     static constexpr int kTextured = 1, kShadowed = 2, kLitVariants = 4;
     struct LitProgram {
         GlProgram program;
         GLint viewProjection = -1, color = -1, emission = -1, toSun = -1, sunColor = -1, ambient = -1,
-              eye = -1, fogColor = -1, fogRange = -1, shadowMatrix = -1, shadowNormalOffset = -1;
+              fogColor = -1, fogPlane = -1, shadowMatrix = -1, shadowNormalOffset = -1;
     };
 
     GlRenderer() = default;
     std::string init();
     const GpuMesh& meshFor(const MeshHandle& mesh);
     GLuint textureFor(const TextureHandle& texture);
+    void setFilter(const GpuTexture& texture);  // binds it to the active unit
     void freeUnused();
     void ensureShadowMap(int size);
     void ensureSceneTarget(int width, int height, int targetWidth, int targetHeight);
@@ -107,7 +110,8 @@ class GlRenderer {
     float shadowAnchorRadius_ = 0.0f;
     GLuint sceneColor_ = 0, sceneDepth_ = 0, sceneFbo_ = 0;  // the 3D pass's own target
     int sceneWidth_ = 0, sceneHeight_ = 0, stretchWidth_ = 0, stretchHeight_ = 0;
-    bool bgraTargets_ = false;  // the 3D pass's target can be BGRA
+    bool bgraTargets_ = false;    // the 3D pass's target can be BGRA
+    bool nearestTexels_ = false;  // smooth textures read nearest (the picture is stretched bilinearly)
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, GpuTexture> textures_;
     DrawBatcher batcher_;

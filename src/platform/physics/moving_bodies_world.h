@@ -1,0 +1,39 @@
+#pragma once
+
+// Engine-internal: the Bullet world our PhysicsWorld steps. Game code never includes this header.
+
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+namespace binrun {
+
+// Bullet's discrete dynamics world, with the per-step walks that look at every collision object walking
+// only the rigid bodies. Bullet's own bounds update, kinematic save and island pass visit each object
+// every step and do nothing for a static one that sleeps; a city holds a few hundred of those and one
+// moving truck. The answers are exactly Bullet's, in the same order, on one promise of PhysicsWorld:
+// every collision object that is not a rigid body is static and kept asleep (forceActivationState),
+// which Bullet's own activate() never changes for a static object.
+class MovingBodiesWorld : public btDiscreteDynamicsWorld {
+  public:
+    MovingBodiesWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                      btCollisionConfiguration* config);
+
+    // A static object gets, once, the island marks Bullet's island pass would give it every step.
+    void addCollisionObject(btCollisionObject* object, int group, int mask) override;
+
+    // Bounds of the awake rigid bodies, in the world's order (the broadphase pairs follow that order).
+    void updateAabbs() override;
+
+  protected:
+    void saveKinematicState(btScalar timeStep) override;
+    void calculateSimulationIslands() override;
+
+  private:
+    // The rigid bodies in the order of Bullet's object array, gathered again each step (a handful).
+    const std::vector<btRigidBody*>& movingInOrder();
+
+    std::vector<btRigidBody*> moving_;
+};
+
+}  // namespace binrun

@@ -1,0 +1,128 @@
+// The world that walks only its rigid bodies steps exactly as Bullet's own world does: the same scene
+// stepped in both ends bit for bit the same.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/moving_bodies_world.h"
+
+namespace binrun::test {
+namespace {
+
+// One Bullet world of either kind and everything it points at.
+struct Rig {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
+    btBoxShape slab{btVector3(40.0f, 0.5f, 40.0f)};
+    std::vector<std::unique_ptr<btCollisionObject>> statics;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    std::vector<std::unique_ptr<btTypedConstraint>> joints;
+
+    explicit Rig(bool moving) {
+        if (moving)
+            world = std::make_unique<MovingBodiesWorld>(&dispatcher, &broadphase, &solver, &config);
+        else
+            world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+        world->setForceUpdateAllAabbs(false);
+        world->setGravity(btVector3(0.0f, -9.81f, 0.0f));
+    }
+
+    // Static scenery as PhysicsWorld makes it: a plain collision object, asleep.
+    btCollisionObject& addStatic(btCollisionShape& shape, btVector3 at) {
+        auto object = std::make_unique<btCollisionObject>();
+        object->setCollisionShape(&shape);
+        object->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+        object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        object->forceActivationState(ISLAND_SLEEPING);
+        world->addCollisionObject(object.get(), 1, -1);
+        statics.push_back(std::move(object));
+        return *statics.back();
+    }
+
+    btRigidBody& addBody(btVector3 at, float mass, btQuaternion turn = btQuaternion::getIdentity()) {
+        btVector3 inertia(0.0f, 0.0f, 0.0f);
+        if (mass > 0.0f) box.calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &box, inertia);
+        info.m_startWorldTransform = btTransform(turn, at);
+        auto body = std::make_unique<btRigidBody>(info);
+        if (mass == 0.0f) {
+            body->setCollisionFlags((body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                    btCollisionObject::CF_KINEMATIC_OBJECT);
+            body->forceActivationState(DISABLE_DEACTIVATION);
+        }
+        world->addRigidBody(body.get(), 1, -1);
+        bodies.push_back(std::move(body));
+        return *bodies.back();
+    }
+
+    // Scenery first, then two stacks (one of them tipped over by a kinematic pusher), a pair of boxes
+    // on a hinge, a body that leaves mid-way and a wall that arrives mid-way.
+    void build() {
+        addStatic(slab, btVector3(0.0f, -0.5f, 0.0f));
+        for (int i = 0; i < 40; ++i) addStatic(box, btVector3(-20.0f + i, 0.5f, 15.0f));
+        for (int i = 0; i < 5; ++i) addBody(btVector3(0.0f, 0.5f + 1.05f * i, 0.0f), 1.0f);
+        for (int i = 0; i < 4; ++i)
+            addBody(btVector3(6.0f, 0.6f + 1.1f * i, 0.0f), 2.0f, btQuaternion(btVector3(0, 1, 0), 0.3f * i));
+        addBody(btVector3(-3.0f, 1.0f, 0.0f), 0.0f);  // the pusher
+        btRigidBody& a = addBody(btVector3(10.0f, 3.0f, 0.0f), 1.0f);
+        btRigidBody& b = addBody(btVector3(11.2f, 3.0f, 0.0f), 1.0f);
+        joints.push_back(std::make_unique<btHingeConstraint>(a, b, btVector3(0.6f, 0.0f, 0.0f),
+                                                             btVector3(-0.6f, 0.0f, 0.0f), btVector3(0, 0, 1),
+                                                             btVector3(0, 0, 1)));
+        world->addConstraint(joints.back().get(), true);
+    }
+
+    void step(int i) {
+        if (i < 200) {  // through the first stack, then it stands still and the scene comes to rest
+            btRigidBody& pusher = *bodies[9];
+            btTransform t = pusher.getWorldTransform();
+            t.setOrigin(t.getOrigin() + btVector3(0.02f, 0.0f, 0.0f));
+            pusher.setWorldTransform(t);
+        }
+        if (i == 150) world->removeRigidBody(bodies[4].get());
+        if (i == 200) addStatic(box, btVector3(1.0f, 0.5f, 2.0f));
+        world->stepSimulation(0.02f, 0, 0.02f);
+    }
+};
+
+bool sameBits(const btVector3& a, const btVector3& b) {
+    return std::memcmp(a.m_floats, b.m_floats, sizeof(float) * 3) == 0;
+}
+
+TEST(MovingBodiesWorld, StepsBitForBitAsBulletsOwnWorld) {
+    Rig bullet(false), ours(true);
+    bullet.build();
+    ours.build();
+    int asleep = 0;
+    for (int i = 0; i < 600; ++i) {
+        bullet.step(i);
+        ours.step(i);
+        for (std::size_t b = 0; b < bullet.bodies.size(); ++b) {
+            const btRigidBody& x = *bullet.bodies[b];
+            const btRigidBody& y = *ours.bodies[b];
+            SCOPED_TRACE(testing::Message() << "step " << i << " body " << b);
+            ASSERT_TRUE(sameBits(x.getWorldTransform().getOrigin(), y.getWorldTransform().getOrigin()));
+            for (int r = 0; r < 3; ++r)
+                ASSERT_TRUE(
+                    sameBits(x.getWorldTransform().getBasis()[r], y.getWorldTransform().getBasis()[r]));
+            ASSERT_TRUE(sameBits(x.getLinearVelocity(), y.getLinearVelocity()));
+            ASSERT_TRUE(sameBits(x.getAngularVelocity(), y.getAngularVelocity()));
+            ASSERT_EQ(x.getActivationState(), y.getActivationState());
+            ASSERT_EQ(x.getIslandTag(), y.getIslandTag());
+            if (i == 599 && x.getActivationState() == ISLAND_SLEEPING) ++asleep;
+        }
+        ASSERT_EQ(bullet.dispatcher.getNumManifolds(), ours.dispatcher.getNumManifolds());
+    }
+    // The scene did what it was built for: bodies came to rest and their islands went to sleep.
+    EXPECT_GT(asleep, 3) << asleep;
+}
+
+}  // namespace
+}  // namespace binrun::test
