@@ -12,6 +12,7 @@
 #include "garbage_run/playerTriggersCar.h"
 #include "level_run/gameController.h"
 #include "level_run/timeController.h"
+#include "platform/audio/audio_host.h"
 #include "platform/audio/audio_source.h"
 #include "platform/path/road_graph.h"
 #include "platform/physics/box_collider.h"
@@ -48,6 +49,18 @@ TEST_F(GameplaySceneTest, LoadsCleanlyWithEverythingTheRunNeeds) {
     const auto* hum = e.findByPath("/Truck/Engine")->getComponent<AudioSource>();
     ASSERT_NE(hum, nullptr);
     EXPECT_TRUE(hum->isPlaying());
+    // Every source's sound was made with the scene, also the ones on objects not shown yet (made
+    // when the compactor first shows, one would stall that frame).
+    const AudioSystem& sound = e.system<AudioHost>()->audio();
+    int hidden = 0;
+    for (GameObject* o : e.allObjects())
+        for (const AudioSource* s : o->getComponents<AudioSource>()) {
+            hidden += o->activeInHierarchy() ? 0 : 1;
+            if (!s->clip.name.empty()) {
+                EXPECT_TRUE(sound.findClip(s->clip.name).valid()) << o->path();
+            }
+        }
+    EXPECT_GT(hidden, 0);
 
     // The level controller's table, the level groups (level 1 holds the collection run).
     const gameController* level = gameController::instance.get();

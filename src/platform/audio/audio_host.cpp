@@ -70,6 +70,13 @@ void AudioHost::draw(Engine& engine) {
     audio_.update(engine.time().unscaledDeltaTime);
 }
 
+void AudioHost::frameEnd(Engine& engine) {
+    if (engine.scenes().loadsDone() == clipsMadeForLoad_) return;
+    clipsMadeForLoad_ = engine.scenes().loadsDone();
+    for (GameObject* o : engine.allObjects())
+        for (AudioSource* s : o->getComponents<AudioSource>()) clip(s->clip.name);
+}
+
 void AudioHost::sourceEnabled(AudioSource& s) {
     sources_.push_back(Ref<AudioSource>(&s));
 }

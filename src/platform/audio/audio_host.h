@@ -42,6 +42,9 @@ class AudioHost : public EngineSystem {
     float listenerVolume() const { return audio_.listenerVolume(); }
 
     void draw(Engine& engine) override;
+    // After a scene load: the clips of all its sources, shown or not, are made now, with the scene;
+    // made when an object first shows, they would stall that frame of play.
+    void frameEnd(Engine& engine) override;
 
     // Enabled sources and listeners announce themselves, so a frame never scans the scene for them.
     void sourceEnabled(AudioSource& s);
@@ -56,6 +59,7 @@ class AudioHost : public EngineSystem {
     std::vector<Ref<AudioSource>> sources_;      // enabled sources, followed each frame when spatial
     std::vector<Ref<AudioListener>> listeners_;  // the last enabled one hears
     std::vector<std::string> mixerNames_;
+    int clipsMadeForLoad_ = 0;  // the scene load whose sources' clips are made
 };
 
 }  // namespace binrun

@@ -158,6 +158,7 @@ GameObject* Engine::instantiate(const GameObject& original, GameObject* parent) 
             clone->owner_ = o;
             table_.add(*clone);
             o->components_.push_back(std::move(clone));
+            o->componentsChanged();
         }
         if (&src != &original) {
             GameObject* dstParent = copyOf.at(src.parent_);
@@ -532,6 +533,7 @@ void Engine::flushDestroyed() {
             freed_.insert(c);
             table_.remove(*c);
             o.components_.erase(it);
+            o.componentsChanged();
         }
         compactFreed();  // before any onDestroy below can look through the lists
         auto objs = std::move(pendingDestroyObjects_);

@@ -19,6 +19,12 @@ bool GameObject::isGone(const Component& c) {
     return c.destroyed();
 }
 
+GameObject::Lookup& GameObject::lookup(const std::type_info& type) const {
+    for (Lookup& l : lookups_)
+        if (l.type == &type) return l;
+    return lookups_.emplace_back(Lookup{&type});
+}
+
 void GameObject::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
@@ -203,6 +209,7 @@ Component* GameObject::addComponent(std::unique_ptr<Component> component) {
     if (!c->type_) c->type_ = engine_->registry().find(typeid(*c));
     engine_->objectTable().add(*c);
     components_.push_back(std::move(component));
+    componentsChanged();
     engine_->componentAdded(*c);
     return c;
 }
@@ -219,6 +226,7 @@ Component* GameObject::attachDetached(std::unique_ptr<Component> component, cons
     c->type_ = type;
     engine_->objectTable().add(*c);
     components_.push_back(std::move(component));
+    componentsChanged();
     return c;
 }
 

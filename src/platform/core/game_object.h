@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/handle.h"
@@ -99,11 +100,24 @@ class GameObject : public Object {
 
     // Components.
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The first component of type T that is not destroyed. Game code asks the same object for the same
+    // type step after step, so the answer is kept until the object's component list changes or the
+    // component found is destroyed; only then are the components cast again.
     template <class T>
     T* getComponent() const {
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !isGone(*c)) return t;
-        return nullptr;
+        Lookup& l = lookup(typeid(T));
+        if (l.version != componentsVersion_ || (l.found && isGone(*l.found))) {
+            l.version = componentsVersion_;
+            l.found = nullptr;
+            l.typed = nullptr;
+            for (auto& c : components_)
+                if (auto* t = dynamic_cast<T*>(c.get()); t && !isGone(*c)) {
+                    l.found = c.get();
+                    l.typed = const_cast<std::remove_cv_t<T>*>(t);
+                    break;
+                }
+        }
+        return static_cast<T*>(l.typed);
     }
     template <class T>
     std::vector<T*> getComponents() const {
@@ -127,6 +141,15 @@ class GameObject : public Object {
   private:
     friend class Engine;
     static bool isGone(const Component& c);
+    // getComponent's kept answers, one per type asked for, good while `version` is componentsVersion_.
+    struct Lookup {
+        const std::type_info* type = nullptr;
+        std::uint32_t version = ~0u;
+        Component* found = nullptr;
+        void* typed = nullptr;  // found as the type asked for
+    };
+    Lookup& lookup(const std::type_info& type) const;
+    void componentsChanged() { ++componentsVersion_; }
     // Bumps the version of this subtree and lists it for the move watchers.
     void moved();
 
@@ -143,6 +166,8 @@ class GameObject : public Object {
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::uint32_t componentsVersion_ = 0;  // bumped whenever components_ gains or loses one
+    mutable std::vector<Lookup> lookups_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;  // becomes true when it enters the scene
     bool inScene_ = false;            // false while a scene file is being built

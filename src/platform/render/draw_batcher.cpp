@@ -93,13 +93,14 @@ const FrameBatches& DrawBatcher::build(const RenderScene& scene, const RenderSet
             std::max({glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
                       glm::length(glm::vec3(item.model[2]))});
         const float radius = local.radius * scale;
-        if (glm::length(center - eye) - radius > settings.drawDistance) continue;
+        // Along the camera's axis, as the fog thickens: whatever is cut off has faded out first.
+        const float depth = glm::dot(center - eye, forward);
+        if (depth - radius > settings.drawDistance) continue;
         const bool seen = view.intersectsSphere(center, radius);
         const bool castsInBox = item.castShadows && shadowBox && shadowBox->intersectsSphere(center, radius);
         if (!seen && !castsInBox) continue;
 
         const InstanceData instance{item.model, glm::vec4(1.0f)};
-        const float depth = glm::dot(center - eye, forward);
         // Opaque things are drawn in the order their bounds end away from the camera: small things by
         // their centre, the ground and other vast flat things late, under what stands on them.
         const float farEnd = depth + radius;

@@ -1,11 +1,11 @@
 #pragma once
 // Turns a RenderScene into instanced batches, backend-independent: throws away what is beyond the draw
-// distance or outside the view (or, for the shadow pass, outside the sun's shadow box), groups the rest by
-// mesh, submesh and material so the city's thousands of boxes cost a handful of draw calls, and adds the
-// particles and gizmo cubes as instances of a built-in cube. Opaque batches and the instances in them run
-// near to far (by where each thing's bounds end, so the ground comes after what stands on it);
-// translucent surfaces get one batch per item, sorted far to near. Rebuilt every frame; the
-// allocations are kept.
+// distance (along the camera's axis, as the fog thickens) or outside the view (or, for the shadow pass,
+// outside the sun's shadow box), groups the rest by mesh, submesh and material so the city's thousands of
+// boxes cost a handful of draw calls, and adds the particles and gizmo cubes as instances of a built-in cube.
+// Opaque batches and the instances in them run near to far (by where each thing's bounds end, so the ground
+// comes after what stands on it); translucent surfaces get one batch per item, sorted far to near. Rebuilt
+// every frame; the allocations are kept.
 
 #include <cstdint>
 #include <glm/mat4x4.hpp>

@@ -298,4 +298,31 @@ TEST_F(LifecycleTest, InstantiateCopiesChildrenAndComponents) {
     EXPECT_EQ(log, (std::vector<std::string>{"orig.awake", "orig.enable"}));
 }
 
+// getComponent keeps its answers between calls: they must follow every change of the object's
+// components (one added, one destroyed and still listed until the frame ends, one freed), and a
+// "none" answer must not outlive the component that comes later.
+TEST_F(LifecycleTest, GetComponentFollowsTheComponentsAsTheyChange) {
+    GameObject* o = world.engine->createObject("O");
+    auto* a = o->addComponent<Recorder>();
+    EXPECT_EQ(o->getComponent<Recorder>(), a);
+    EXPECT_EQ(o->getComponent<Component>(), a);
+    EXPECT_EQ(o->getComponent<FullRecorder>(), nullptr);
+    auto* b = o->addComponent<FullRecorder>();
+    EXPECT_EQ(o->getComponent<FullRecorder>(), b);
+    EXPECT_EQ(o->getComponent<Recorder>(), a);  // the first one of the type still
+    world.engine->destroy(a);
+    EXPECT_EQ(o->getComponent<Recorder>(), b);  // at once, while a waits for the end of the frame
+    EXPECT_EQ(o->getComponent<Component>(), b);
+    world.frames();
+    EXPECT_EQ(o->getComponent<Recorder>(), b);
+    world.engine->destroy(b);
+    world.frames();
+    EXPECT_EQ(o->getComponent<Recorder>(), nullptr);
+    EXPECT_EQ(o->getComponent<FullRecorder>(), nullptr);
+    auto* c = o->addComponent<Recorder>();
+    EXPECT_EQ(o->getComponent<Recorder>(), c);
+    EXPECT_EQ(o->getComponent<FullRecorder>(), nullptr);
+    EXPECT_EQ(world.engine->instantiate(*o)->getComponent<Recorder>()->label, "r");
+}
+
 }  // namespace

@@ -17,8 +17,10 @@ constexpr GLuint kInstanceAttrib = 4;
 // The lit shader comes in variants, chosen per draw instead of branching per pixel: TEXTURED samples
 // the material's picture, SHADOWED reads the sun's shadow map. The city is flat low-poly, so sun and
 // sky light are worked out per vertex (exact on a flat face) and folded with the colours and the glow
-// into one varying; the fragment only looks up the picture and the shadow and adds the fog, which stays
-// per pixel because the ground and roads are a few huge triangles.
+// into one varying. The fog thickens with the depth along the camera's axis: before it is clamped
+// that is an affine function of the position, so it is worked out per vertex and is exact across the
+// ground's and the roads' huge triangles too; the fragment only clamps it. The fragment looks up the
+// picture and the shadow and mixes in the fog.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -35,9 +37,9 @@ uniform float uEmission;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
-uniform vec3 uEye;
-out vec4 vLit;      // colour times the light that reaches it unshadowed (all of it without shadows)
-out vec3 vFromEye;  // for the fog
+uniform vec4 uFogPlane;  // the fog's thickness at a point: dot(point, xyz) + w, clamped to 0..1
+out vec4 vLit;  // colour times the light that reaches it unshadowed (all of it without shadows)
+out float vFog;
 #ifdef TEXTURED
 out vec2 vUv;
 #endif
@@ -70,7 +72,7 @@ void main() {
 #ifdef TEXTURED
     vUv = aUv;
 #endif
-    vFromEye = world.xyz - uEye;
+    vFog = dot(world.xyz, uFogPlane.xyz) + uFogPlane.w;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -78,9 +80,8 @@ void main() {
 const char* kLitFragment = R"(
 precision highp float;
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;  // where the fog starts, and 1 / the distance over which it thickens
 in vec4 vLit;
-in vec3 vFromEye;
+in float vFog;
 #ifdef TEXTURED
 uniform sampler2D uTexture;
 in vec2 vUv;
@@ -106,8 +107,7 @@ void main() {
 #ifdef TEXTURED
     color *= texture(uTexture, vUv);
 #endif
-    float fog = clamp((length(vFromEye) - uFogRange.x) * uFogRange.y, 0.0, 1.0);
-    outColor = vec4(mix(color.rgb, uFogColor, fog), color.a);
+    outColor = vec4(mix(color.rgb, uFogColor, clamp(vFog, 0.0, 1.0)), color.a);
 }
 )";
 
@@ -196,9 +196,8 @@ std::string GlRenderer::buildLit(int variant) {
     lit.toSun = p.uniform("uToSun");
     lit.sunColor = p.uniform("uSunColor");
     lit.ambient = p.uniform("uAmbient");
-    lit.eye = p.uniform("uEye");
     lit.fogColor = p.uniform("uFogColor");
-    lit.fogRange = p.uniform("uFogRange");
+    lit.fogPlane = p.uniform("uFogPlane");
     lit.shadowMatrix = p.uniform("uShadowMatrix");
     lit.shadowNormalOffset = p.uniform("uShadowNormalOffset");
     glUseProgram(p.id());
@@ -340,17 +339,26 @@ GLuint GlRenderer::textureFor(const TextureHandle& texture) {
     const GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    if (texture->smooth) {
-        glGenerateMipmap(GL_TEXTURE_2D);
-        // Bilinear in the nearest mip level: trilinear filtering costs more on a CPU rasteriser.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    } else {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    }
+    g.smooth = texture->smooth;
+    if (g.smooth) glGenerateMipmap(GL_TEXTURE_2D);
+    setFilter(g);
     textures_[texture.get()] = g;
     return g.id;
+}
+
+void GlRenderer::setFilter(const GpuTexture& texture) {
+    glBindTexture(GL_TEXTURE_2D, texture.id);
+    if (!texture.smooth) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        return;
+    }
+    // Always in the nearest mip level: trilinear filtering costs more on a CPU rasteriser. When the
+    // 3D picture is stretched bilinearly onto the screen, the stretch smooths the texels, so they are
+    // read nearest too (a fifth of the lit pixels' cost on llvmpipe); at full size, bilinearly.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    nearestTexels_ ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearestTexels_ ? GL_NEAREST : GL_LINEAR);
 }
 
 void GlRenderer::freeUnused() {
@@ -495,6 +503,10 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
     const int sceneWidth = scaled ? std::max(1, static_cast<int>(std::lround(width * scale))) : width;
     const int sceneHeight = scaled ? std::max(1, static_cast<int>(std::lround(height * scale))) : height;
     if (scaled) ensureSceneTarget(sceneWidth, sceneHeight);
+    if (scaled != nearestTexels_) {
+        nearestTexels_ = scaled;
+        for (const auto& [key, t] : textures_) setFilter(t);
+    }
     const GLuint sceneTarget = scaled ? sceneFbo_ : static_cast<GLuint>(target);
     const CameraView& camera = scene.camera;
     const glm::mat4 view = camera.view();
@@ -590,7 +602,10 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
 
     const glm::mat4 shadowMatrix = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) *
                                    glm::scale(glm::mat4(1.0f), glm::vec3(0.5f)) * lightViewProjection;
+    // Fog from its start to its end along the camera's axis: (dot(p - eye, forward) - start) / span.
     const float fogSpan = std::max(scene.fog.end - scene.fog.start, 0.001f);
+    const glm::vec3 fogAxis = glm::normalize(camera.forward()) / fogSpan;
+    const glm::vec4 fogPlane(fogAxis, -glm::dot(camera.position, fogAxis) - scene.fog.start / fogSpan);
     for (int v = 0; v < kLitVariants; ++v) {
         if ((v & kShadowed) && !shadows) continue;
         const LitProgram& lit = lit_[v];
@@ -600,8 +615,7 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
         glUniform3fv(lit.sunColor, 1, glm::value_ptr(scene.sun.color));
         glUniform3fv(lit.ambient, 1, glm::value_ptr(scene.ambient));
         glUniform3fv(lit.fogColor, 1, glm::value_ptr(scene.fog.color));
-        glUniform2f(lit.fogRange, scene.fog.start, 1.0f / fogSpan);
-        glUniform3fv(lit.eye, 1, glm::value_ptr(camera.position));
+        glUniform4fv(lit.fogPlane, 1, glm::value_ptr(fogPlane));
         if (v & kShadowed) {
             glUniformMatrix4fv(lit.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
             glUniform1f(lit.shadowNormalOffset, texelWorld * 1.5f);

@@ -62,19 +62,21 @@ class GlRenderer {
     struct GpuTexture {
         std::weak_ptr<Texture> source;
         GLuint id = 0;
+        bool smooth = true;  // mipmapped and filtered, or nearest pixels
     };
     // One variant of the lit shader (kTextured and kShadowed combined) and where its uniforms are.
     static constexpr int kTextured = 1, kShadowed = 2, kLitVariants = 4;
     struct LitProgram {
         GlProgram program;
         GLint viewProjection = -1, color = -1, emission = -1, toSun = -1, sunColor = -1, ambient = -1,
-              eye = -1, fogColor = -1, fogRange = -1, shadowMatrix = -1, shadowNormalOffset = -1;
+              fogColor = -1, fogPlane = -1, shadowMatrix = -1, shadowNormalOffset = -1;
     };
 
     GlRenderer() = default;
     std::string init();
     const GpuMesh& meshFor(const MeshHandle& mesh);
     GLuint textureFor(const TextureHandle& texture);
+    void setFilter(const GpuTexture& texture);  // binds it to the active unit
     void freeUnused();
     void ensureShadowMap(int size);
     void ensureSceneTarget(int width, int height);
@@ -107,6 +109,7 @@ class GlRenderer {
     float shadowAnchorRadius_ = 0.0f;
     GLuint sceneColor_ = 0, sceneDepth_ = 0, sceneFbo_ = 0;  // the scaled 3D pass's target
     int sceneWidth_ = 0, sceneHeight_ = 0;
+    bool nearestTexels_ = false;  // smooth textures read nearest (the picture is stretched bilinearly)
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, GpuTexture> textures_;
     DrawBatcher batcher_;
