@@ -227,6 +227,9 @@ struct PhysicsWorld::Impl {
     std::vector<MergedGroup> groups;
     std::size_t mergedInWorld = 0, groupsInWorld = 0;
     bool meshesDirty = false;  // some group's mesh tree waits to be built again (see settle)
+    // Bumped whenever an object joins or leaves the Bullet world or a static collider moves: what a
+    // vehicle gathered round its wheels stays good while this holds.
+    std::uint64_t sceneryVersion = 0;
     std::vector<JointRecord> joints;
     std::vector<std::uint32_t> freeJointSlots;
     std::vector<Touch> previous;
@@ -320,6 +323,7 @@ struct PhysicsWorld::Impl {
     }
 
     void joinGroup(BodyRecord& body, std::uint32_t slot) {
+        ++sceneryVersion;
         MergedGroup& g = groupFor(body.mergeGroup, body.layer, body.group);
         if (body.meshArray) {
             if (g.meshSlots.size() >= kMaxMeshParts) {  // the tree is full: a mesh of its own
@@ -362,6 +366,7 @@ struct PhysicsWorld::Impl {
     }
 
     void leaveGroup(BodyRecord& body) {
+        ++sceneryVersion;
         MergedGroup& g = groups[body.group - 1];
         --mergedInWorld;
         if (body.meshArray) {
@@ -451,6 +456,7 @@ struct PhysicsWorld::Impl {
     void settle() {
         if (!meshesDirty) return;
         meshesDirty = false;
+        ++sceneryVersion;
         for (MergedGroup& g : groups) {
             if (!g.meshDirty) continue;
             rebuildMeshes(g);
@@ -497,6 +503,7 @@ struct PhysicsWorld::Impl {
     }
 
     void insert(BodyRecord& body) {
+        ++sceneryVersion;
         if (body.mergeGroup) {
             joinGroup(body, static_cast<std::uint32_t>(&body - bodies.data()));
             return;
@@ -511,6 +518,7 @@ struct PhysicsWorld::Impl {
     }
 
     void extract(BodyRecord& body) {
+        ++sceneryVersion;
         if (body.mergeGroup) {
             if (body.child >= 0) leaveGroup(body);
             return;
@@ -1009,6 +1017,7 @@ void PhysicsWorld::setPose(BodyId id, const Pose& pose) {
             return;
         }
         g.shape->updateChildTransform(body->child, t * body->offset, true);
+        ++w.sceneryVersion;
         w.world.updateSingleAabb(g.object.get());
         w.wakeNeighbours(g.object.get());
         return;
@@ -1021,7 +1030,10 @@ void PhysicsWorld::setPose(BodyId id, const Pose& pose) {
     }
     if (!body->enabled) return;
     w.world.updateSingleAabb(body->object.get());
-    if (body->type == BodyType::Static) w.wakeNeighbours(body->object.get());
+    if (body->type == BodyType::Static) {
+        ++w.sceneryVersion;
+        w.wakeNeighbours(body->object.get());
+    }
 }
 
 glm::vec3 PhysicsWorld::linearVelocity(BodyId id) const {
@@ -1376,6 +1388,10 @@ btDiscreteDynamicsWorld& PhysicsWorldAccess::bullet(PhysicsWorld& world) {
 btRigidBody* PhysicsWorldAccess::rigidBody(PhysicsWorld& world, BodyId id) {
     BodyRecord* body = world.impl_->find(id);
     return body ? body->rigid : nullptr;
+}
+
+std::uint64_t PhysicsWorldAccess::sceneryVersion(const PhysicsWorld& world) {
+    return world.impl_->sceneryVersion;
 }
 
 bool PhysicsWorldAccess::isSimulated(const PhysicsWorld& world, BodyId id) {

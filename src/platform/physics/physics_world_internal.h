@@ -3,6 +3,8 @@
 // Engine-internal: the Bullet side of `PhysicsWorld`, for the vehicle and other physics code of the
 // engine layer. Game code never includes this header (it pulls in Bullet).
 
+#include <cstdint>
+
 #include <btBulletDynamicsCommon.h>
 
 #include <glm/glm.hpp>
@@ -18,6 +20,8 @@ struct PhysicsWorldAccess {
     static btRigidBody* rigidBody(PhysicsWorld& world, BodyId id);
     /// True while the body is in the world and moved by forces: present, enabled and dynamic.
     static bool isSimulated(const PhysicsWorld& world, BodyId id);
+    /// Changes whenever an object joins or leaves the Bullet world or a static collider moves.
+    static std::uint64_t sceneryVersion(const PhysicsWorld& world);
 };
 
 inline btVector3 toBullet(glm::vec3 v) {

@@ -9,9 +9,9 @@ namespace binrun {
 namespace {
 
 // The slab test: the fraction along from..to where the ray enters the box, and the face normal there.
-bool rayEntersBox(const btVector3& half, const btTransform& box, const btVector3& from, const btVector3& to,
-                  btScalar& fraction, btVector3& normal) {
-    const btTransform toLocal = box.inverse();
+// `toLocal` is `box.inverse()`.
+bool rayEntersBox(const btVector3& half, const btTransform& box, const btTransform& toLocal,
+                  const btVector3& from, const btVector3& to, btScalar& fraction, btVector3& normal) {
     const btVector3 a = toLocal * from;
     const btVector3 d = toLocal * to - a;
     btScalar enter = 0.0f;
@@ -74,19 +74,22 @@ struct ObjectRay {
     btCollisionWorld::RayResultCallback& result;
     int child = -1;  // the top-level compound child being tested
 
+    void testBox(const btBoxShape& box, const btTransform& transform, const btTransform& toLocal) {
+        btScalar fraction = 1.0f;
+        btVector3 normal;
+        if (rayEntersBox(box.getHalfExtentsWithMargin(), transform, toLocal, from, to, fraction, normal) &&
+            fraction < result.m_closestHitFraction) {
+            btCollisionWorld::LocalShapeInfo info;
+            info.m_shapePart = -1;
+            info.m_triangleIndex = child;
+            btCollisionWorld::LocalRayResult hit(object, child >= 0 ? &info : nullptr, normal, fraction);
+            result.addSingleResult(hit, true);
+        }
+    }
+
     void test(const btCollisionShape* shape, const btTransform& transform) {
         if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-            const auto* box = static_cast<const btBoxShape*>(shape);
-            btScalar fraction = 1.0f;
-            btVector3 normal;
-            if (rayEntersBox(box->getHalfExtentsWithMargin(), transform, from, to, fraction, normal) &&
-                fraction < result.m_closestHitFraction) {
-                btCollisionWorld::LocalShapeInfo info;
-                info.m_shapePart = -1;
-                info.m_triangleIndex = child;
-                btCollisionWorld::LocalRayResult hit(object, child >= 0 ? &info : nullptr, normal, fraction);
-                result.addSingleResult(hit, true);
-            }
+            testBox(*static_cast<const btBoxShape*>(shape), transform, transform.inverse());
         } else if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
             testCompound(static_cast<const btCompoundShape*>(shape), transform);
         } else if (child >= 0) {
@@ -158,15 +161,6 @@ struct BroadphaseRay : btBroadphaseRayCallback {
     }
 };
 
-struct BoxCollector : btBroadphaseAabbCallback {
-    std::vector<btCollisionObject*>& out;
-    explicit BoxCollector(std::vector<btCollisionObject*>& objects) : out(objects) {}
-    bool process(const btBroadphaseProxy* proxy) override {
-        out.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        return true;
-    }
-};
-
 }  // namespace
 
 void preciseRayTest(btCollisionWorld& world, const btVector3& from, const btVector3& to,
@@ -176,27 +170,18 @@ void preciseRayTest(btCollisionWorld& world, const btVector3& from, const btVect
     world.getBroadphase()->rayTest(from, to, ray);
 }
 
-void objectsInBox(btCollisionWorld& world, const btVector3& min, const btVector3& max,
-                  std::vector<btCollisionObject*>& out) {
-    out.clear();
-    BoxCollector collector(out);
-    world.getBroadphase()->aabbTest(min, max, collector);
+void preciseRayTestShape(btCollisionObject* object, const btCollisionShape* shape,
+                         const btTransform& transform, int child, const btVector3& from, const btVector3& to,
+                         btCollisionWorld::RayResultCallback& result) {
+    ObjectRay ray{object, from, to, result, child};
+    ray.test(shape, transform);
 }
 
-void preciseRayTest(const std::vector<btCollisionObject*>& objects, const btVector3& from,
-                    const btVector3& to, btCollisionWorld::RayResultCallback& result) {
-    if ((to - from).length2() <= 0.0f) return;
-    btVector3 low = from, high = from;
-    low.setMin(to);
-    high.setMax(to);
-    for (btCollisionObject* object : objects) {
-        if (result.m_closestHitFraction == 0.0f) return;
-        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
-        if (!proxy || !TestAabbAgainstAabb2(low, high, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
-        if (!result.needsCollision(proxy)) continue;
-        ObjectRay ray{object, from, to, result};
-        ray.test(object->getCollisionShape(), object->getWorldTransform());
-    }
+void preciseRayTestBox(btCollisionObject* object, const btBoxShape& box, const btTransform& transform,
+                       const btTransform& toLocal, int child, const btVector3& from, const btVector3& to,
+                       btCollisionWorld::RayResultCallback& result) {
+    ObjectRay ray{object, from, to, result, child};
+    ray.testBox(box, transform, toLocal);
 }
 
 }  // namespace binrun

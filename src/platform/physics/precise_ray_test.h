@@ -4,8 +4,6 @@
 
 #include <btBulletCollisionCommon.h>
 
-#include <vector>
-
 namespace binrun {
 
 /// Casts a ray like `btCollisionWorld::rayTest`, feeding `result` (its `needsCollision` filters), but meets
@@ -15,14 +13,14 @@ namespace binrun {
 void preciseRayTest(btCollisionWorld& world, const btVector3& from, const btVector3& to,
                     btCollisionWorld::RayResultCallback& result);
 
-/// The objects whose broadphase bounds meet the box from `min` to `max` (in `out`, replacing what was
-/// there): several short rays inside one box (a vehicle's wheels) then need one walk of the
-/// broadphase between them instead of one each.
-void objectsInBox(btCollisionWorld& world, const btVector3& min, const btVector3& max,
-                  std::vector<btCollisionObject*>& out);
-/// The same ray test against those objects only. The ray must lie inside the box they were found in,
-/// and nothing may have moved since.
-void preciseRayTest(const std::vector<btCollisionObject*>& objects, const btVector3& from,
-                    const btVector3& to, btCollisionWorld::RayResultCallback& result);
+/// The same test of one shape of `object` standing at `transform` (a compound's child `child`, or -1),
+/// for callers that found the shape themselves (see RayNeighbourhood).
+void preciseRayTestShape(btCollisionObject* object, const btCollisionShape* shape,
+                         const btTransform& transform, int child, const btVector3& from, const btVector3& to,
+                         btCollisionWorld::RayResultCallback& result);
+/// The same for a box whose `toLocal` (`transform.inverse()`) the caller keeps.
+void preciseRayTestBox(btCollisionObject* object, const btBoxShape& box, const btTransform& transform,
+                       const btTransform& toLocal, int child, const btVector3& from, const btVector3& to,
+                       btCollisionWorld::RayResultCallback& result);
 
 }  // namespace binrun

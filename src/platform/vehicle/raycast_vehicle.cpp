@@ -8,6 +8,7 @@
 
 #include "platform/physics/physics_world_internal.h"
 #include "platform/physics/precise_ray_test.h"
+#include "platform/physics/ray_neighbourhood.h"
 
 namespace binrun {
 
@@ -51,10 +52,14 @@ struct RaycastVehicle::Impl : btVehicleRaycaster {
     float drivenRadius = 0.5f;
     int drivenCount = 0;
     int fixedCount = 0;  // wheels that do not steer: the handbrake holds them
-    // The objects near the chassis while the vehicle steps (see findNearby).
-    bool inStep = false, nearValid = false;
-    std::vector<btCollisionObject*> nearby;
+    // What lies near the chassis (see findNearby): gathered in a box `kNearSlack` wider than the wheels
+    // need, and kept while the chassis stays inside and nothing else changes.
+    static constexpr btScalar kNearSlack = 2.0f;
+    bool inStep = false, nearChecked = false, nearGathered = false;
+    RayNeighbourhood nearby;
     btVector3 nearMin, nearMax;
+    btScalar reach = 0.0f;  // how far from the chassis' origin a wheel's ray can reach
+    std::uint64_t nearVersion = 0;
 
     Impl(RaycastVehicle& vehicle, btDiscreteDynamicsWorld& bulletWorld, btRigidBody* chassis)
         : owner(vehicle), world(bulletWorld), body(chassis) {
@@ -94,6 +99,11 @@ struct RaycastVehicle::Impl : btVehicleRaycaster {
             wheelBase = std::max(0.5f, std::abs(steerZ / steerCount - fixedZ / fixedCount));
         }
         if (drivenCount > 0) drivenRadius = radii / drivenCount;
+        for (int i = 0; i < action->getNumWheels(); ++i) {
+            const btWheelInfo& w = action->getWheelInfo(i);
+            reach = std::max(reach, w.m_chassisConnectionPointCS.length() + w.getSuspensionRestLength() +
+                                        w.m_wheelsRadius);
+        }
         world.addAction(action.get());
     }
 
@@ -106,9 +116,9 @@ struct RaycastVehicle::Impl : btVehicleRaycaster {
             ray.m_collisionFilterGroup = proxy->m_collisionFilterGroup;
             ray.m_collisionFilterMask = proxy->m_collisionFilterMask;
         }
-        if (inStep && !nearValid) findNearby();
-        if (inStep && inside(from, nearMin, nearMax) && inside(to, nearMin, nearMax))
-            preciseRayTest(nearby, from, to, ray);
+        if (inStep && !nearChecked) findNearby();
+        if (inStep && nearby.holds(from, to))
+            nearby.rayTest(from, to, ray);
         else
             preciseRayTest(world, from, to, ray);
         if (!ray.hasHit()) return nullptr;
@@ -123,10 +133,30 @@ struct RaycastVehicle::Impl : btVehicleRaycaster {
         if (!PhysicsWorldAccess::isSimulated(owner.world_, owner.chassis_)) return;  // held, off or gone
         applyControls(dt);
         inStep = true;
-        nearValid = false;
+        nearChecked = false;
         action->updateVehicle(dt);
         inStep = false;
         limitSpeed();
+    }
+
+    // What the wheels' rays may meet this step: one walk of the broadphase and of each block's tree over
+    // a box around the chassis that holds every wheel's ray (a ray outside it is cast through the world),
+    // kept from an earlier step while it still holds them, no static collider moved, came or went, and
+    // no other moving body came near.
+    void findNearby() {
+        nearChecked = true;
+        const btVector3 half(reach + 0.5f, reach + 0.5f, reach + 0.5f);
+        const btVector3 at = body->getWorldTransform().getOrigin();
+        const std::uint64_t version = PhysicsWorldAccess::sceneryVersion(owner.world_);
+        if (nearGathered && version == nearVersion && inside(at - half, nearMin, nearMax) &&
+            inside(at + half, nearMin, nearMax) && !otherBodyNear())
+            return;
+        const btVector3 slack(kNearSlack, kNearSlack, kNearSlack);
+        nearMin = at - half - slack;
+        nearMax = at + half + slack;
+        nearby.gather(world, nearMin, nearMax);
+        nearVersion = version;
+        nearGathered = true;
     }
 
     static bool inside(const btVector3& p, const btVector3& min, const btVector3& max) {
@@ -134,21 +164,16 @@ struct RaycastVehicle::Impl : btVehicleRaycaster {
                p.y() <= max.y() && p.z() <= max.z();
     }
 
-    // What the wheels' rays may meet this step: one walk of the broadphase over a cube around the
-    // chassis that holds every wheel's ray (a ray outside it is cast through the broadphase).
-    void findNearby() {
-        btScalar reach = 0.0f;
-        for (int i = 0; i < action->getNumWheels(); ++i) {
-            const btWheelInfo& w = action->getWheelInfo(i);
-            reach = std::max(reach, w.m_chassisConnectionPointCS.length() + w.getSuspensionRestLength() +
-                                        w.m_wheelsRadius);
+    // A moving body other than the chassis whose bounds meet the gathered box.
+    bool otherBodyNear() const {
+        const btAlignedObjectArray<btRigidBody*>& bodies = world.getNonStaticRigidBodies();
+        for (int i = 0; i < bodies.size(); ++i) {
+            const btBroadphaseProxy* proxy = bodies[i]->getBroadphaseHandle();
+            if (bodies[i] != body && proxy &&
+                TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, nearMin, nearMax))
+                return true;
         }
-        const btVector3 half(reach + 0.5f, reach + 0.5f, reach + 0.5f);
-        const btVector3 at = body->getWorldTransform().getOrigin();
-        nearMin = at - half;
-        nearMax = at + half;
-        objectsInBox(world, nearMin, nearMax, nearby);
-        nearValid = true;
+        return false;
     }
 
     btVector3 forward() const { return body->getWorldTransform().getBasis().getColumn(2); }
