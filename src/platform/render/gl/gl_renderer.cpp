@@ -1,6 +1,7 @@
 #include "platform/render/gl/gl_renderer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -213,6 +214,19 @@ std::string GlRenderer::buildLit(int variant) {
     return {};
 }
 
+bool GlRenderer::shadowProgramsReady() {
+    if (shadowPrograms_ == Built::Not) {
+        std::string error = shadow_.build("shadow", kShadowVertex, kShadowFragment);
+        for (int v = 0; v < kLitVariants && error.empty(); ++v)
+            if (v & kShadowed) error = buildLit(v);
+        // Programs of ours that compiled at start do not fail here; if the driver cannot build
+        // them after all, the world is drawn without shadows.
+        assert(error.empty() && "the shadow programs should build where the others did");
+        shadowPrograms_ = error.empty() ? Built::Yes : Built::Failed;
+    }
+    return shadowPrograms_ == Built::Yes;
+}
+
 void GlRenderer::useLit(int variant) {
     if (variant == litInUse_) return;
     if (litInUse_ >= 0) ++stats_.programChanges;
@@ -220,12 +234,13 @@ void GlRenderer::useLit(int variant) {
     litInUse_ = variant;
 }
 
+// Each program the driver holds costs about a megabyte: the ones for shadows and for debug lines are
+// built the first frame that needs them (once; a quality without shadows never pays for them).
 std::string GlRenderer::init() {
     for (int v = 0; v < kLitVariants; ++v)
-        if (auto e = buildLit(v); !e.empty()) return e;
-    if (auto e = shadow_.build("shadow", kShadowVertex, kShadowFragment); !e.empty()) return e;
+        if (!(v & kShadowed))
+            if (auto e = buildLit(v); !e.empty()) return e;
     if (auto e = sky_.build("sky", kSkyVertex, kSkyFragment); !e.empty()) return e;
-    if (auto e = lines_.build("lines", kLineVertex, kLineFragment); !e.empty()) return e;
 
     glGenBuffers(1, &instanceBuffer_);
     glGenVertexArrays(1, &emptyVao_);
@@ -488,6 +503,12 @@ void GlRenderer::drawBatches(const std::vector<DrawBatch>& batches, bool withMat
 
 void GlRenderer::drawLines(const std::vector<LineSegment>& lines, const glm::mat4& viewProjection) {
     if (lines.empty()) return;
+    if (linesProgram_ == Built::Not) {
+        const std::string error = lines_.build("lines", kLineVertex, kLineFragment);
+        assert(error.empty() && "the lines program should build where the others did");
+        linesProgram_ = error.empty() ? Built::Yes : Built::Failed;
+    }
+    if (linesProgram_ != Built::Yes) return;
     lineData_.clear();
     for (const LineSegment& l : lines) {
         for (const glm::vec3& p : {l.from, l.to})
@@ -532,7 +553,8 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
     // of the way to its edge (it is a quarter wider than the stretch it must cover), so the still
     // casters' map drawn for it can be reused frame after frame.
     glm::mat4 lightViewProjection(1.0f);
-    const bool shadows = settings.shadows && settings.shadowMapSize > 0 && settings.shadowDistance > 0.0f;
+    const bool shadows = settings.shadows && settings.shadowMapSize > 0 && settings.shadowDistance > 0.0f &&
+                         shadowProgramsReady();
     std::optional<Frustum> shadowBox;
     float texelWorld = 0.0f;
     bool boxMoved = false;

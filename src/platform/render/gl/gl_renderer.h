@@ -88,10 +88,13 @@ class GlRenderer {
 
     std::string buildLit(int variant);
     void useLit(int variant);
+    bool shadowProgramsReady();  // builds the shadowed lit variants and the depth pass on first use
 
     LitProgram lit_[kLitVariants];
     int litInUse_ = -1;
     GlProgram shadow_, sky_, lines_;
+    enum class Built { Not, Yes, Failed };
+    Built shadowPrograms_ = Built::Not, linesProgram_ = Built::Not;
     GLuint instanceBuffer_ = 0;
     GLuint lineBuffer_ = 0, lineVao_ = 0, emptyVao_ = 0;
     // A depth texture for the sun's shadows and the framebuffer that draws into it.
