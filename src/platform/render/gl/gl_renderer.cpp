@@ -46,6 +46,9 @@ uniform vec4 uFogPlane;  // the fog's thickness at a point: dot(point, xyz) + w,
 out vec4 vLit;  // colour times the light that reaches it unshadowed (all of it without shadows)
 out float vFog;
 #ifdef TEXTURED
+// (0, 0, 1, 1): the mesh's own UVs. (1 / tile, 0, 0): the unit box's or plane's UVs repeated every
+// tile metres of each face, its size read from the model (the faces are square to the local axes).
+uniform vec4 uUvPerMetre;
 out vec2 vUv;
 #endif
 #ifdef SHADOWED
@@ -75,7 +78,10 @@ void main() {
     vLit = vec4(base.rgb * (sky + sun), base.a);
 #endif
 #ifdef TEXTURED
-    vUv = aUv;
+    vec3 size = vec3(length(aModel0.xyz), length(aModel1.xyz), length(aModel2.xyz));
+    vec3 facing = abs(aNormal);
+    vec2 face = facing.y > 0.5 ? size.xz : vec2(facing.x > 0.5 ? size.z : size.x, size.y);
+    vUv = aUv * (face * uUvPerMetre.xy + uUvPerMetre.zw);
 #endif
     vFog = dot(world.xyz, uFogPlane.xyz) + uFogPlane.w;
     gl_Position = uViewProjection * world;
@@ -226,6 +232,7 @@ std::string GlRenderer::buildLit(int variant) {
     lit.ambient = p.uniform("uAmbient");
     lit.fogColor = p.uniform("uFogColor");
     lit.fogPlane = p.uniform("uFogPlane");
+    lit.uvPerMetre = p.uniform("uUvPerMetre");
     lit.shadowMatrix = p.uniform("uShadowMatrix");
     lit.shadowNormalOffset = p.uniform("uShadowNormalOffset");
     glUseProgram(p.id());
@@ -521,7 +528,13 @@ void GlRenderer::drawBatches(const std::vector<DrawBatch>& batches, bool withMat
             const LitProgram& lit = lit_[variant];
             glUniform4fv(lit.color, 1, glm::value_ptr(mat.color));
             glUniform1f(lit.emission, mat.emission);
-            if (texture) glBindTexture(GL_TEXTURE_2D, texture);
+            if (texture) {
+                glBindTexture(GL_TEXTURE_2D, texture);
+                const bool tiled = batch.uvTile.x > 0.0f && batch.uvTile.y > 0.0f;
+                const glm::vec4 uvPerMetre =
+                    tiled ? glm::vec4(1.0f / batch.uvTile, 0.0f, 0.0f) : glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
+                glUniform4fv(lit.uvPerMetre, 1, glm::value_ptr(uvPerMetre));
+            }
             ++stats_.drawCalls;
             stats_.instances += batch.instanceCount;
             stats_.triangles += static_cast<std::size_t>(sub.indexCount / 3) * batch.instanceCount;

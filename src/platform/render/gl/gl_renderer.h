@@ -70,7 +70,7 @@ class GlRenderer {
     struct LitProgram {
         GlProgram program;
         GLint viewProjection = -1, color = -1, emission = -1, toSun = -1, sunColor = -1, ambient = -1,
-              fogColor = -1, fogPlane = -1, shadowMatrix = -1, shadowNormalOffset = -1;
+              fogColor = -1, fogPlane = -1, uvPerMetre = -1, shadowMatrix = -1, shadowNormalOffset = -1;
     };
 
     GlRenderer() = default;
