@@ -62,22 +62,38 @@ bool Autopilot::huntBikes(VehicleController& vehicle, const TruckState& state, b
     if (!bikes || !bikes->isActiveAndEnabled() || bikes->activeBikes.empty()) return false;
     hunter_.fitTruck(glm::radians(vehicle.maxSteerAngle));
     hunter_.setGraph(graph_.get());
-    // The bike it hunts stays its quarry until it is down; then the one still riding that it can be
-    // on the tail of soonest (the nearest, without a graph to price the way).
+    // The bike it hunts stays its quarry until it is down. Then it takes the order that brings the
+    // riders down soonest on the whole: the time to the first one's tail and to bring him down, and
+    // from where he falls, the time to the next one's (both bikes ride on meanwhile). Without a graph
+    // to price the way: the nearest.
     auto riding = [](const Ref<Component>& h) { return h && !static_cast<healthScript*>(h.get())->isDead; };
     if (!riding(hunted_)) {
         hunted_.reset();
+        std::vector<healthScript*> left;
+        for (const ObjectRef& bike : bikes->activeBikes)
+            if (healthScript* h = bike ? bike->getComponent<healthScript>() : nullptr;
+                h && !h->isDead && h->getComponent<PathFollower>())
+                left.push_back(h);
+        auto secondsTo = [&](const TruckState& from, const healthScript& h, float later) {
+            const PathFollower& f = *h.getComponent<PathFollower>();
+            const std::optional<BikeHunter::Intercept> way = hunter_.bestIntercept(from, f, later);
+            return way ? way->seconds : glm::distance(h.gameObject().position(), from.position) / 10.0f;
+        };
         float best = 1e30f;
-        for (const ObjectRef& bike : bikes->activeBikes) {
-            healthScript* h = bike ? bike->getComponent<healthScript>() : nullptr;
-            const PathFollower* f = h ? h->getComponent<PathFollower>() : nullptr;
-            if (!h || h->isDead || !f) continue;
-            const std::optional<BikeHunter::Intercept> way = hunter_.bestIntercept(state, *f);
-            const float seconds =
-                way ? way->seconds : glm::distance(bike->position(), state.position) / 10.0f;
+        for (healthScript* first : left) {
+            float seconds = secondsTo(state, *first, 0);
+            const float downAt =
+                seconds + hunter_.secondsToBringDown(first->currentHealth, first->damageRate);
+            const PathFollower& f = *first->getComponent<PathFollower>();
+            const float there = f.travelled() + f.speed * downAt;
+            const TruckState then{f.pointAt(there), f.directionAt(there), f.speed * 3.6f};
+            float next = 0;
+            for (healthScript* other : left)
+                if (other != first) next = std::max(next, secondsTo(then, *other, downAt));
+            seconds += next;
             if (seconds < best) {
                 best = seconds;
-                hunted_ = Ref<Component>(h);
+                hunted_ = Ref<Component>(first);
             }
         }
     }

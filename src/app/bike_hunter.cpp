@@ -94,7 +94,8 @@ BikeHunter::Routes BikeHunter::routesFrom(const TruckState& truck, bool forward)
 }
 
 std::optional<BikeHunter::Intercept> BikeHunter::price(const PathFollower& f, const Spot& spot,
-                                                       const Routes& ahead, const Routes* behind) const {
+                                                       const Routes& ahead, const Routes* behind,
+                                                       float later) const {
     auto metresBy = [&](const Routes& r) {
         if (r.leg < 0 || spot.leg < 0) return INFINITY;
         if (spot.leg == r.leg && spot.legMetres > r.legMetres + 2.0f) return spot.legMetres - r.legMetres;
@@ -103,31 +104,37 @@ std::optional<BikeHunter::Intercept> BikeHunter::price(const PathFollower& f, co
     float metres = metresBy(ahead);
     if (behind) metres = std::min(metres, metresBy(*behind) + s_.turnRoundMetres);
     if (!std::isfinite(metres)) return std::nullopt;
+    return priceAt(f, spot.along, metres, later);
+}
+
+std::optional<BikeHunter::Intercept> BikeHunter::priceAt(const PathFollower& f, float along, float metres,
+                                                         float later) const {
     const float length = f.length();
     const float v = std::max(f.speed, 0.1f);
+    const float bikeAt = onward(f.travelled() + v * later, length);
     Intercept out;
-    out.along = spot.along;
+    out.along = along;
     out.routeSeconds = metres / s_.graphSpeed;
     // A point the bike has passed: the truck turns onto the line behind it. A point it has yet to
     // pass: either the bike goes by first, with a margin for the route's error (the truck must not
     // turn onto the line just in front of it), or the truck is there well before it, on a straight
     // where it can pull over into the other lane and let the bike by.
-    const bool passed = onward(f.travelled() - spot.along, length) < length / 2;
-    const float bikeThere = onward(spot.along - f.travelled(), length) / v;  // seconds
+    const bool passed = onward(bikeAt - along, length) < length / 2;
+    const float bikeThere = onward(along - bikeAt, length) / v;  // seconds
     if (!passed && out.routeSeconds < bikeThere + s_.joinBehind / v + s_.joinSlack * out.routeSeconds) {
-        if (out.routeSeconds + s_.ambushMargin > bikeThere || !straightAhead(f, spot.along, 45.0f))
+        if (out.routeSeconds + s_.ambushMargin > bikeThere || !straightAhead(f, along, 45.0f))
             return std::nullopt;
         out.seconds = bikeThere + s_.ambushSeconds;
         return out;
     }
     // Where the bike is, ahead of the point, when the truck gets there.
-    const float gap = onward(f.travelled() + v * out.routeSeconds - spot.along, length);
+    const float gap = onward(bikeAt + v * out.routeSeconds - along, length);
     out.seconds = out.routeSeconds + gap / std::max(s_.chaseSpeed - v, 1.0f);
     return out;
 }
 
-std::optional<BikeHunter::Intercept> BikeHunter::bestIntercept(const TruckState& truck,
-                                                               const PathFollower& f) const {
+std::optional<BikeHunter::Intercept> BikeHunter::bestIntercept(const TruckState& truck, const PathFollower& f,
+                                                               float later) const {
     if (!graph_ || !f.valid()) return std::nullopt;
     learnLoop(f);
     const Routes ahead = routesFrom(truck, true);
@@ -136,7 +143,7 @@ std::optional<BikeHunter::Intercept> BikeHunter::bestIntercept(const TruckState&
     const Routes behind = standing ? routesFrom(truck, false) : Routes{};
     std::optional<Intercept> best;
     for (const Spot& spot : spots_)
-        if (auto i = price(f, spot, ahead, standing ? &behind : nullptr);
+        if (auto i = price(f, spot, ahead, standing ? &behind : nullptr, later);
             i && (!best || i->seconds < best->seconds))
             best = i;
     return best;
@@ -154,7 +161,13 @@ std::optional<BikeHunter::Intercept> BikeHunter::priceIntercept(const TruckState
     if (!nearest) return std::nullopt;
     const bool standing = std::abs(truck.speedKmh) < 4.0f;
     const Routes behind = standing ? routesFrom(truck, false) : Routes{};
-    return price(f, *nearest, routesFrom(truck, true), standing ? &behind : nullptr);
+    return price(f, *nearest, routesFrom(truck, true), standing ? &behind : nullptr, 0.0f);
+}
+
+float BikeHunter::secondsToBringDown(float health, float damageRate) const {
+    const float perHit = std::max(damageRate, 0.01f) * 0.33333334f;
+    const float hits = std::floor(health / perHit) + 1;  // the last one takes the sliver left
+    return (hits - 1) * (s_.invulnerableSeconds + 0.15f);
 }
 
 float BikeHunter::speedLimit(const PathFollower& f, float along) const {

@@ -106,14 +106,19 @@ class BikeHunter {
     // One physics step of `dt` game seconds against `bike` (the choice of bike is the caller's).
     // `manoeuvring` says the driver is turning the truck round in the street or backing off: the plan
     // is kept until that is done (priced half way round, or reversing, it would look like another).
-    Plan step(const TruckState& truck, const Bike& bike, float dt, bool manoeuvring = false);
+    Plan step(const TruckState& truck, const Bike& bike, float dt, bool manoeuvring);
 
     // The best point of `bike`'s loop to join it at, from where the truck stands; none without a
-    // graph or a reachable point.
-    std::optional<Intercept> bestIntercept(const TruckState& truck, const PathFollower& bike) const;
+    // graph or a reachable point. With `later`, for a truck standing there that many seconds from now
+    // (the bike has ridden on meanwhile; the seconds are counted from then).
+    std::optional<Intercept> bestIntercept(const TruckState& truck, const PathFollower& bike,
+                                           float later = 0) const;
     // The same price for the point `along` metres round the loop.
     std::optional<Intercept> priceIntercept(const TruckState& truck, const PathFollower& bike,
                                             float along) const;
+
+    // Seconds from the first hit until a bike of `health` is down, at a hit a second and a bit.
+    float secondsToBringDown(float health, float damageRate) const;
 
     int contacts() const { return contacts_; }
     bool onPath() const { return mode_ == Mode::chase; }
@@ -137,7 +142,9 @@ class BikeHunter {
     };
     Routes routesFrom(const TruckState& truck, bool forward) const;
     std::optional<Intercept> price(const PathFollower& f, const Spot& spot, const Routes& ahead,
-                                   const Routes* behind) const;
+                                   const Routes* behind, float later) const;
+    // The price of joining at `along` after `metres` of route, `later` seconds from now.
+    std::optional<Intercept> priceAt(const PathFollower& f, float along, float metres, float later) const;
 
     void decide(const TruckState& truck, const PathFollower& f, float along, float lateral, bool aligned,
                 bool manoeuvring);

@@ -5,6 +5,7 @@
 #include "platform/backend/desktop/ui_items.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_files.h"
+#include "platform/core/scene_manager.h"
 #include "platform/render/render_system.h"
 #include "platform/ui/ui_system.h"
 
@@ -49,6 +50,11 @@ FrameDrawTimes FrameDrawer::draw(Engine& engine, int width, int height,
         ui->refresh();
     }
     const std::vector<UiDrawItem> ui = collectUiItems(engine);
+    // A scene has come in: the sprites its first picture does not draw belonged to the last one.
+    if (engine.scenes().loadsDone() != scenesLoaded_) {
+        scenesLoaded_ = engine.scenes().loadsDone();
+        painter_->releaseSpritesNotInNextPaint();
+    }
     times.sceneMs = msSince(t0);
     t0 = std::chrono::steady_clock::now();
     renderer_->render(scene, render.frameSettings(), width, height);

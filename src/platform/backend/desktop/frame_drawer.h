@@ -42,6 +42,7 @@ class FrameDrawer {
     FrameDrawer() = default;
     std::unique_ptr<GlRenderer> renderer_;
     std::unique_ptr<UiPainter> painter_;
+    int scenesLoaded_ = 0;  // scene loads seen: the painter keeps the pictures of the scene shown
 };
 
 }  // namespace binrun

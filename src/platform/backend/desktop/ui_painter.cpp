@@ -213,12 +213,19 @@ GLuint UiPainter::sprite(const std::string& name, float& aspect) {
         }
         it = sprites_.emplace(name, s).first;
     }
+    it->second.paintedIn = paints_;
     aspect = it->second.aspect;
     return it->second.id;
 }
 
+std::size_t UiPainter::spritesHeld() const {
+    return static_cast<std::size_t>(std::count_if(sprites_.begin(), sprites_.end(),
+                                                  [](const auto& entry) { return entry.second.id != 0; }));
+}
+
 void UiPainter::paint(const std::vector<UiDrawItem>& items, const std::vector<std::string>& overlayLines,
                       int width, int height) {
+    ++paints_;
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1)));
     io.DeltaTime = 1.0f / 60.0f;
@@ -308,6 +315,18 @@ void UiPainter::paint(const std::vector<UiDrawItem>& items, const std::vector<st
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     // The font atlas lives on the GPU from the first frame on: its CPU copies can go.
     if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) io.Fonts->ClearTexData();
+    if (releaseAfterPaint_) {
+        releaseAfterPaint_ = false;
+        // GL keeps a deleted texture until the draws above that use it are done.
+        for (auto it = sprites_.begin(); it != sprites_.end();) {
+            if (it->second.id && it->second.paintedIn != paints_) {
+                glDeleteTextures(1, &it->second.id);
+                it = sprites_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
 }
 
 }  // namespace binrun

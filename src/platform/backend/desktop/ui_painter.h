@@ -8,6 +8,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,6 +46,12 @@ class UiPainter {
     void paint(const std::vector<UiDrawItem>& items, const std::vector<std::string>& overlayLines, int width,
                int height);
 
+    // After the next paint, the sprites it did not draw are let go (a new scene has come in: the
+    // last one's pictures would otherwise stay in memory for good). One drawn again later is read
+    // again from its file.
+    void releaseSpritesNotInNextPaint() { releaseAfterPaint_ = true; }
+    std::size_t spritesHeld() const;  // sprite textures in memory now
+
   private:
     UiPainter() = default;
     GLuint sprite(const std::string& name, float& aspect);
@@ -59,12 +66,15 @@ class UiPainter {
         // Left, top, right, bottom in sprite pixels (assets/sprites/sprites.json): these edges keep
         // their shape and only the middle stretches. All 0: the whole picture stretches.
         float border[4] = {0, 0, 0, 0};
+        std::uint64_t paintedIn = 0;  // the last paint that drew it
     };
     // Draws a sprite with a border as nine pieces (corners kept, edges and middle stretched).
     bool sliced(const std::string& name) const;
     static void drawSliced(ImDrawList* dl, const Sprite& s, const ImVec2& p0, const ImVec2& p1,
                            unsigned color);
-    std::map<std::string, Sprite> sprites_;                  // id 0: missing (logged once)
+    std::map<std::string, Sprite> sprites_;  // id 0: missing (logged once)
+    std::uint64_t paints_ = 0;
+    bool releaseAfterPaint_ = false;
     std::vector<std::pair<float, ImFont*>> regular_, bold_;  // by rasterised size
     // The fonts' atlas belongs to the painter, not to the UI context: it is uploaded as one channel of
     // coverage (read as white with that alpha) and its pixels are dropped once uploaded. ImGui's own

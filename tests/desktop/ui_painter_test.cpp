@@ -1,0 +1,88 @@
+// The UI painter through SDL's offscreen driver (Mesa's llvmpipe): the sprites a new scene does not
+// draw are let go, and one let go is read again, looking the same, when it is drawn later. Skipped
+// where no GLES 3.0 context can be made.
+
+#include "platform/backend/desktop/ui_painter.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/backend/desktop/frame_drawer.h"
+#include "platform/backend/desktop/window.h"
+#include "platform/render/gl/gl_renderer.h"
+
+namespace binrun {
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 180;
+
+UiDrawItem spriteAt(const std::string& name, float x) {
+    UiDrawItem item;
+    item.sprite = name;
+    item.x = x;
+    item.y = 20;
+    item.width = 120;
+    item.height = 120;
+    return item;
+}
+
+class UiPainterTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WindowOpen opened = DesktopWindow::openOffscreen(kWidth, kHeight);
+        if (!opened.window) GTEST_SKIP() << "no GL context: " << opened.error;
+        window_ = std::move(opened.window);
+        UiPainterCreate created = UiPainter::create(
+            FrameDrawer::defaultFontDir(), std::string(BINRUN_SOURCE_DIR) + "/assets/sprites",
+            [this](const std::string& line) { log_.push_back(line); });
+        ASSERT_TRUE(created.painter) << created.error;
+        painter_ = std::move(created.painter);
+    }
+    void TearDown() override {
+        painter_.reset();
+        window_.reset();
+    }
+
+    PixelImage paint(const std::vector<UiDrawItem>& items) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        painter_->paint(items, {}, kWidth, kHeight);
+        PixelImage shot = GlRenderer::screenshot(kWidth, kHeight);
+        window_->present();
+        return shot;
+    }
+
+    std::unique_ptr<DesktopWindow> window_;
+    std::unique_ptr<UiPainter> painter_;
+    std::vector<std::string> log_;
+};
+
+TEST_F(UiPainterTest, SpritesANewSceneDoesNotDrawAreLetGoAndComeBackTheSame) {
+    const PixelImage menu = paint({spriteAt("coin", 20), spriteAt("star", 180)});
+    EXPECT_EQ(painter_->spritesHeld(), 2u);
+
+    // The scene changes: its first picture draws the star only.
+    painter_->releaseSpritesNotInNextPaint();
+    paint({spriteAt("star", 180)});
+    EXPECT_EQ(painter_->spritesHeld(), 1u);
+    paint({spriteAt("star", 180)});
+    EXPECT_EQ(painter_->spritesHeld(), 1u) << "only the paint after the scene change lets sprites go";
+
+    // The coin comes back from its file, the same picture as before.
+    const PixelImage again = paint({spriteAt("coin", 20), spriteAt("star", 180)});
+    EXPECT_EQ(painter_->spritesHeld(), 2u);
+    ASSERT_EQ(again.width(), menu.width());
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgba8 a = menu.at(x, y), b = again.at(x, y);
+            if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+    const Rgba8 coinMiddle = again.at(80, 80);
+    EXPECT_GT(coinMiddle.r + coinMiddle.g, 200) << "the coin is drawn, not left black";
+    EXPECT_TRUE(log_.empty()) << log_.front();
+}
+
+}  // namespace
+}  // namespace binrun
