@@ -290,7 +290,8 @@ float AudioSystem::voiceGain(const std::optional<AudioMixerGroupRef>& group, flo
 std::vector<AudioVoice> AudioSystem::backendVoices() const {
     std::vector<AudioVoice> out;
     for (const Source& s : sources_) {
-        if (!s.alive) continue;
+        if (!s.alive || (!s.clipVoice && s.oneShots.empty()))
+            continue;  // a silent source has no gain to work out
         const AudioSourceSettings& st = s.settings;
         float gain = voiceGain(st.group, st.volume, st.spatial, st.position, st.minDistance, st.maxDistance);
         auto add = [&](const Voice& v, bool loop) {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
-#include <map>
 #include <queue>
 
 namespace binrun {
@@ -118,15 +117,19 @@ std::vector<RoadLeg> RoadGraph::findRoute(RoadLeg start, RoadLeg goal, float tur
     };
     if (!valid_ || !okLeg(start) || !okLeg(goal)) return {};
     if (start == goal) return {start};
-    // States are legs, keyed by from * n + to. The heuristic is the straight line from the end of a
-    // leg to the start of the goal leg (never more than the true remaining cost).
+    // States are legs, queued by from * n + to (which settles ties) and kept by legIndex (a second edge
+    // between the same two nodes is the first one's leg, as under the key). The heuristic is the
+    // straight line from the end of a leg to the start of the goal leg (never more than the true
+    // remaining cost).
     auto key = [n](RoadLeg l) { return static_cast<long long>(l.from) * n + l.to; };
     auto h = [&](RoadLeg l) { return l == goal ? 0.0f : glm::distance(nodes[l.to], nodes[goal.from]); };
-    std::map<long long, float> g;
-    std::map<long long, RoadLeg> came;
+    const size_t legs = 2 * edges.size();
+    std::vector<float> g(legs, 0.0f);
+    std::vector<char> reached(legs, 0);
+    std::vector<RoadLeg> came(legs);
     using Item = std::pair<float, long long>;
     std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
-    g[key(start)] = 0;
+    reached[legIndex(start)] = 1;
     open.push({h(start), key(start)});
     auto legOf = [n](long long k) { return RoadLeg{static_cast<int>(k / n), static_cast<int>(k % n)}; };
     bool found = false;
@@ -134,7 +137,7 @@ std::vector<RoadLeg> RoadGraph::findRoute(RoadLeg start, RoadLeg goal, float tur
         auto [f, k] = open.top();
         open.pop();
         const RoadLeg u = legOf(k);
-        const float gu = g[k];
+        const float gu = g[legIndex(u)];
         if (f > gu + h(u) + 1e-3f) continue;
         if (u == goal) {
             found = true;
@@ -150,18 +153,18 @@ std::vector<RoadLeg> RoadGraph::findRoute(RoadLeg start, RoadLeg goal, float tur
             // The cost of a leg is paid on entering it: its length, plus the turn into it.
             const float cost =
                 gu + glm::distance(nodes[u.to], nodes[w]) * (v == goal ? 0.0f : 1.0f) + turnPenalty * turn;
-            const long long kv = key(v);
-            auto it = g.find(kv);
-            if (it == g.end() || cost < it->second) {
-                g[kv] = cost;
-                came[kv] = u;
-                open.push({cost + h(v), kv});
+            const int iv = legIndex(v);
+            if (!reached[iv] || cost < g[iv]) {
+                reached[iv] = 1;
+                g[iv] = cost;
+                came[iv] = u;
+                open.push({cost + h(v), key(v)});
             }
         }
     }
     if (!found) return {};
     std::vector<RoadLeg> route{goal};
-    while (!(route.back() == start)) route.push_back(came[key(route.back())]);
+    while (!(route.back() == start)) route.push_back(came[legIndex(route.back())]);
     std::reverse(route.begin(), route.end());
     return route;
 }

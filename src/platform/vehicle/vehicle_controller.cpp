@@ -95,13 +95,22 @@ void VehicleController::onFixedUpdate() {
 void VehicleController::onUpdate() {
     if (!vehicle_) return;
     for (std::size_t i = 0; i < wheelVisuals.size() && i < 4; ++i) {
-        if (wheelVisuals[i].empty()) continue;
-        if (GameObject* visual = gameObject().findChild(wheelVisuals[i])) {
+        if (GameObject* visual = wheelVisual(i)) {
             const Pose pose = vehicle_->wheelPose(static_cast<int>(i));
-            visual->setPosition(pose.position);
-            visual->setRotation(pose.rotation);
+            visual->setPositionAndRotation(pose.position, pose.rotation);
         }
     }
+}
+
+GameObject* VehicleController::wheelVisual(std::size_t i) {
+    ShownWheel& shown = shownWheels_[i];
+    GameObject* o = shown.object.get();
+    if (shown.name != wheelVisuals[i] || !o || o->destroyed()) {
+        shown.name = wheelVisuals[i];
+        o = shown.name.empty() ? nullptr : gameObject().findChild(shown.name);
+        shown.object = ObjectRef(o);
+    }
+    return o;
 }
 
 void VehicleController::onDisable() {

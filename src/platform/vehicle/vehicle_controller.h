@@ -89,6 +89,13 @@ class VehicleController : public Component {
 
     std::unique_ptr<RaycastVehicle> vehicle_;
     VehicleControls applied_;
+    // The wheel visuals found by name, kept until one is destroyed or its name in wheelVisuals changes.
+    struct ShownWheel {
+        std::string name;
+        ObjectRef object;
+    };
+    ShownWheel shownWheels_[4];
+    GameObject* wheelVisual(std::size_t i);
 };
 
 }  // namespace binrun
