@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/vector_relational.hpp>
 
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
@@ -110,8 +111,17 @@ const RenderScene& RenderSystem::buildScene(Engine& engine) {
             d.twoSlots = twoSlots;
             d.mesh = base;
             d.model = o.localToWorld();
-            if (tile.x > 0.0f && tile.y > 0.0f) {
-                const glm::vec3 size = o.lossyScale();
+            d.uvTile = glm::vec2(0.0f);
+            const glm::vec3 size = o.lossyScale();
+            const bool unitShape = r->mesh == "box" || r->mesh == "plane";
+            if (tile.x > 0.0f && tile.y > 0.0f && unitShape &&
+                glm::all(glm::greaterThan(glm::abs(size), glm::vec3(1e-4f)))) {
+                // The unit shape as it is, the picture repeated by the shader: one draw for every
+                // building of the material.
+                d.uvTile = tile;
+            } else if (tile.x > 0.0f && tile.y > 0.0f) {
+                // Flat to nothing along an axis: the faces' sizes cannot be read from the model, so
+                // the mesh is built at the object's size.
                 if (std::abs(size.x * size.y * size.z) > 1e-9f || r->mesh == "plane") {
                     const glm::vec3 safe = glm::max(glm::abs(size), glm::vec3(1e-4f));
                     if (MeshHandle tiled = meshes_.tiled(r->mesh, size, tile, twoSlots)) {
@@ -121,7 +131,7 @@ const RenderScene& RenderSystem::buildScene(Engine& engine) {
                 }
             }
         }
-        scene_.draw(d.mesh, r->slots().drawn(), d.model, r->castShadows, d.moving);
+        scene_.draw(d.mesh, r->slots().drawn(), d.model, r->castShadows, d.moving, d.uvTile);
     }
     for (ParticleSystem* p : engine.findObjectsOfType<ParticleSystem>())
         if (p->enabled() && p->isPlaying()) scene_.drawParticles(p->effect());

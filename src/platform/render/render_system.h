@@ -74,6 +74,7 @@ class RenderSystem : public EngineSystem {
         glm::vec2 tile{0.0f};
         bool twoSlots = false;
         glm::mat4 model{1.0f};
+        glm::vec2 uvTile{0.0f};  // repeated by the shader (see DrawItem::uvTile)
     };
     Drawn& drawnFor(const MeshRenderer& renderer);
 
