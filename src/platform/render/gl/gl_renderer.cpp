@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 namespace binrun {
 namespace {
+
+// GL_BGRA_EXT (GL_EXT_texture_format_BGRA8888): llvmpipe's own pixel order.
+constexpr GLenum kBgra = 0x80E1;
 
 // Vertex layout: position, normal, uv, colour, interleaved.
 constexpr int kVertexFloats = 12;
@@ -160,6 +164,29 @@ void main() {
 }
 )";
 
+// The 3D image stretched onto the window: a screen-aligned quad of two triangles whose fragment does
+// nothing but read the picture. llvmpipe recognises exactly this (a rectangle, one plain texture read,
+// a B8G8R8A8 picture and target, no depth buffer) and draws it on its fast "linear" path, bilinear
+// stretch included, at a fraction of a general triangle's cost.
+const char* kStretchVertex = R"(#version 300 es
+out vec2 vUv;
+void main() {
+    const vec2 corners[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(0, 1), vec2(0, 1), vec2(1, 0), vec2(1, 1));
+    vec2 p = corners[gl_VertexID];
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// highp throughout: at mediump the driver works in half floats, which its fast path does not take.
+const char* kStretchFragment = R"(#version 300 es
+precision highp float;
+uniform highp sampler2D uScene;
+in vec2 vUv;
+out vec4 outColor;
+void main() { outColor = texture(uScene, vUv); }
+)";
+
 const char* kLineVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
@@ -241,6 +268,11 @@ std::string GlRenderer::init() {
         if (!(v & kShadowed))
             if (auto e = buildLit(v); !e.empty()) return e;
     if (auto e = sky_.build("sky", kSkyVertex, kSkyFragment); !e.empty()) return e;
+    if (auto e = stretch_.build("stretch", kStretchVertex, kStretchFragment); !e.empty()) return e;
+    glUseProgram(stretch_.id());
+    glUniform1i(stretch_.uniform("uScene"), 0);
+    if (const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)))
+        bgraTargets_ = std::strstr(ext, "GL_EXT_texture_format_BGRA8888") != nullptr;
 
     glGenBuffers(1, &instanceBuffer_);
     glGenVertexArrays(1, &emptyVao_);
@@ -432,17 +464,23 @@ void GlRenderer::ensureShadowMap(int size) {
     stillShadowsValid_ = false;
 }
 
-void GlRenderer::ensureSceneTarget(int width, int height) {
-    if (sceneFbo_ && sceneWidth_ == width && sceneHeight_ == height) return;
+void GlRenderer::ensureSceneTarget(int width, int height, int targetWidth, int targetHeight) {
+    if (sceneFbo_ && sceneWidth_ == width && sceneHeight_ == height && stretchWidth_ == targetWidth &&
+        stretchHeight_ == targetHeight)
+        return;
     if (!sceneFbo_) {
         glGenFramebuffers(1, &sceneFbo_);
         glGenTextures(1, &sceneColor_);
         glGenRenderbuffers(1, &sceneDepth_);
     }
     glBindTexture(GL_TEXTURE_2D, sceneColor_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (bgraTargets_)
+        glTexImage2D(GL_TEXTURE_2D, 0, kBgra, width, height, 0, kBgra, GL_UNSIGNED_BYTE, nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const GLint filter = width == targetWidth && height == targetHeight ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
@@ -450,8 +488,17 @@ void GlRenderer::ensureSceneTarget(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    if (bgraTargets_ && glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        // A driver that samples BGRA but cannot draw into it: the usual RGBA.
+        bgraTargets_ = false;
+        sceneWidth_ = 0;
+        ensureSceneTarget(width, height, targetWidth, targetHeight);
+        return;
+    }
     sceneWidth_ = width;
     sceneHeight_ = height;
+    stretchWidth_ = targetWidth;
+    stretchHeight_ = targetHeight;
 }
 
 void GlRenderer::bindInstances(std::uint32_t firstInstance) {
@@ -536,12 +583,12 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
     const bool scaled = scale < 0.999f;
     const int sceneWidth = scaled ? std::max(1, static_cast<int>(std::lround(width * scale))) : width;
     const int sceneHeight = scaled ? std::max(1, static_cast<int>(std::lround(height * scale))) : height;
-    if (scaled) ensureSceneTarget(sceneWidth, sceneHeight);
+    ensureSceneTarget(sceneWidth, sceneHeight, width, height);
     if (scaled != nearestTexels_) {
         nearestTexels_ = scaled;
         for (const auto& [key, t] : textures_) setFilter(t);
     }
-    const GLuint sceneTarget = scaled ? sceneFbo_ : static_cast<GLuint>(target);
+    const GLuint sceneTarget = sceneFbo_;
     const CameraView& camera = scene.camera;
     const glm::mat4 view = camera.view();
     const glm::mat4 projection = camera.projection(static_cast<float>(width) / static_cast<float>(height));
@@ -695,15 +742,16 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
     if (settings.showGizmos) drawLines(scene.gizmoLines, viewProjection);
     glActiveTexture(GL_TEXTURE0);
 
-    if (scaled) {
-        // The bilinear stretch onto the target. Its depth buffer is left alone: what is drawn over the
-        // world (the UI) tests no depth, and an untouched depth buffer costs the driver no memory.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
-        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
-        glViewport(0, 0, width, height);
-    }
+    // The 3D image onto the target, stretched bilinearly when it is smaller.
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(stretch_.id());
+    glBindTexture(GL_TEXTURE_2D, sceneColor_);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindVertexArray(0);
 }
 
 PixelImage GlRenderer::screenshot(int width, int height) {
