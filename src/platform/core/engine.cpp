@@ -106,6 +106,7 @@ GameObject* Engine::createObject(const std::string& name, GameObject* parent) {
     } else {
         o->inScene_ = true;
         o->activeInHierarchy_ = o->activeSelf_;
+        ++sceneVersion_;
         roots_.push_back(o);
     }
     return o;
@@ -181,6 +182,7 @@ void Engine::markDestroyed(GameObject& object) {
         if (o.destroyed_) return false;  // its tree is marked already
         const bool wasActive = o.activeInHierarchy_;
         o.destroyed_ = true;
+        ++sceneVersion_;
         for (auto& c : o.components_) {
             if (c->destroyed_) continue;
             if (wasActive && c->enabledCalled_) {
@@ -207,6 +209,7 @@ void Engine::destroy(Component* c) {
         guarded(*c, "onDisable", [&] { c->onDisable(); });
     }
     c->destroyed_ = true;
+    ++sceneVersion_;
     c->stopAllSequences();
     pendingDestroyComponents_.push_back(c);
 }
@@ -272,6 +275,7 @@ std::vector<Component*> Engine::componentsOfType(const std::string& typeName) co
 // ---- lifecycle ----------------------------------------------------------------------------
 
 void Engine::updateActiveInHierarchy(GameObject& o, bool parentActive) {
+    ++sceneVersion_;
     forEachInTree(o, [&](GameObject& x) {
         const bool above = &x == &o ? parentActive : x.parent_->activeInHierarchy_;
         x.activeInHierarchy_ = above && x.activeSelf_ && x.inScene_;
@@ -382,12 +386,14 @@ void Engine::runPendingStarts() {
 
 void Engine::addLive(Component* c) {
     c->liveOrder_ = nextLiveOrder_++;
+    ++sceneVersion_;
     live_.push_back(c);
     for (auto& list : passLists_) list.push_back(c);
 }
 
 void Engine::compactFreed() {
     if (!freed_.empty()) {
+        ++sceneVersion_;
         auto gone = [this](const Component* c) { return freed_.count(c) > 0; };
         std::erase_if(live_, gone);
         std::erase_if(pendingStart_, gone);

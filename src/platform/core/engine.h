@@ -149,6 +149,10 @@ class Engine {
         return out;
     }
     std::vector<Component*> componentsOfType(const std::string& typeName) const;  // on active objects
+    // Moves whenever what findObjectsOfType answers may change: a component joins or leaves the scene,
+    // is destroyed, or an object is switched on or off. A system that asks every frame (the drawing)
+    // keeps its answer until this moves. Enabling a component does not move it: callers check enabled().
+    std::uint64_t sceneVersion() const { return sceneVersion_; }
 
     // Calls by name through the reflection table.
     // Calls `operation` on `target`; the result is the operation's value as JSON (null for none).
@@ -250,6 +254,7 @@ class Engine {
     std::vector<GameObject*> objects_;  // every object, creation order; null once freed
     std::vector<GameObject*> roots_;    // objects in the scene without a parent
     std::vector<Component*> live_;      // components in the scene, creation order
+    std::uint64_t sceneVersion_ = 0;    // see sceneVersion()
     // live_ less those idle in each pass and those parked out of it while disabled or inactive,
     // in live_'s order (liveOrder_).
     std::array<std::vector<Component*>, kPassCount> passLists_;
