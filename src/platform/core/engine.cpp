@@ -63,7 +63,9 @@ int Engine::addMoveWatcher(Watch what) {
 
 void Engine::watchMoves(int watcher, GameObject& object, bool watch) {
     const std::uint32_t bit = 1u << watcher;
+    const bool was = object.watchedBy_ != 0;
     object.watchedBy_ = watch ? object.watchedBy_ | bit : object.watchedBy_ & ~bit;
+    if (was != (object.watchedBy_ != 0)) object.addMarkedBelow(was ? -1 : 1);
 }
 
 void Engine::objectMoved(GameObject& o) {
@@ -127,6 +129,7 @@ void Engine::attachRoots(const std::vector<GameObject*>& roots, GameObject* pare
         if (parent) {
             r->parent_ = parent;
             parent->children_.push_back(r);
+            parent->addMarkedBelow(r->markedBelow_);
         } else {
             roots_.push_back(r);
         }
@@ -165,6 +168,7 @@ GameObject* Engine::instantiate(const GameObject& original, GameObject* parent) 
             GameObject* dstParent = copyOf.at(src.parent_);
             o->parent_ = dstParent;
             dstParent->children_.push_back(o);
+            dstParent->addMarkedBelow(o->markedBelow_);
         }
         copyOf[&src] = o;
     });
@@ -550,7 +554,10 @@ void Engine::flushDestroyed() {
             for (GameObject* x : all)
                 for (auto& c : x->components_)
                     if (c->awakened_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
-            if (o->parent_) std::erase(o->parent_->children_, o);
+            if (o->parent_) {
+                o->parent_->addMarkedBelow(-o->markedBelow_);
+                std::erase(o->parent_->children_, o);
+            }
             o->parent_ = nullptr;
             for (GameObject* x : all) freeObject(x);
         }

@@ -113,6 +113,9 @@ class Engine {
     bool moveIsNews(const GameObject& object) const {
         return ((watchEverything_ | object.watchedBy_) & ~object.listedFor_) != 0;
     }
+    bool watchesEverything() const { return watchEverything_ != 0; }
+    // A stamp for each move, later than every one before it (GameObject's transform versions).
+    std::uint64_t nextMoveStamp() { return ++moveStamp_; }
 
     // Objects.
     GameObject* createObject(const std::string& name, GameObject* parent = nullptr);
@@ -269,6 +272,7 @@ class Engine {
     std::set<std::pair<uint64_t, const char*>> reported_;
     std::vector<std::vector<ObjectRef>> moved_;  // per move watcher: listed since its last take
     std::uint32_t watchEverything_ = 0;          // a bit per watcher of every object
+    std::uint64_t moveStamp_ = 0;
 };
 
 template <class Fn>

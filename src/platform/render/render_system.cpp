@@ -45,7 +45,7 @@ RenderSettings RenderSystem::frameSettings() const {
 RenderSystem::Drawn& RenderSystem::drawnFor(const MeshRenderer& renderer) {
     // A second of frames: a bin set down, a door at rest, or a truck parked joins the still shadows then.
     constexpr std::uint64_t kStillAfter = 60;
-    const std::uint32_t version = renderer.gameObject().transformVersion();
+    const std::uint64_t version = renderer.gameObject().transformVersion();
     auto [it, first] = drawn_.try_emplace(renderer.id().serial);
     Drawn& d = it->second;
     // Seen for the first time: standing where the scene put it.

@@ -69,7 +69,7 @@ class RenderSystem : public EngineSystem {
     // model matrix, made again only when the object moves or the mesh, tiling or slots change; and
     // when it last moved, to tell the shadows of moving things from still ones.
     struct Drawn {
-        std::uint32_t transformVersion = 0;
+        std::uint64_t transformVersion = 0;
         std::uint64_t movedFrame = 0;
         std::uint64_t seenFrame = 0;
         bool moving = false;
