@@ -125,6 +125,7 @@ std::optional<BikeHunter::Intercept> BikeHunter::priceAt(const PathFollower& f, 
         if (out.routeSeconds + s_.ambushMargin > bikeThere || !straightAhead(f, along, 45.0f))
             return std::nullopt;
         out.seconds = bikeThere + s_.ambushSeconds;
+        out.ambush = true;
         return out;
     }
     // Where the bike is, ahead of the point, when the truck gets there.
@@ -206,7 +207,7 @@ void BikeHunter::decide(const TruckState& truck, const PathFollower& f, float al
     if (mode_ == Mode::wait) {
         if (gap < 100.0f) {
             mode_ = Mode::chase, sinceHit_ = 100;
-        } else if (!aligned || lateral > 9.0f || behindBy > s_.ambushMetres + 30.0f) {
+        } else if (!aligned || lateral > 9.0f) {
             mode_ = Mode::intercept, replanIn_ = 0;
         } else if (replanIn_ <= 0) {
             // Going to meet the bike elsewhere may beat waiting for it here.
@@ -217,7 +218,11 @@ void BikeHunter::decide(const TruckState& truck, const PathFollower& f, float al
         }
         return;
     }
-    if (aligned && lateral < s_.onPathMetres + 1.5f && behindBy < s_.ambushMetres &&
+    // Waiting is the plan at an ambush point however far off the bike still is (driving on to the
+    // next point only creeps along the line).
+    const bool atAmbush = mode_ == Mode::intercept && goal_ && goal_->ambush && gap > 100.0f &&
+                          std::abs(wrapped(along - goal_->along, length)) < 20.0f;
+    if (aligned && lateral < s_.onPathMetres + 1.5f && (behindBy < s_.ambushMetres || atAmbush) &&
         straightAhead(f, along, 30.0f)) {
         mode_ = Mode::wait;
         return;

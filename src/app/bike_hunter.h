@@ -96,6 +96,7 @@ class BikeHunter {
         float along = 0;
         float routeSeconds = 0;
         float seconds = 1e30f;
+        bool ambush = false;  // the truck gets there first and waits for the bike
     };
 
     BikeHunter() = default;

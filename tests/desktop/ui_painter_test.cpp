@@ -84,5 +84,43 @@ TEST_F(UiPainterTest, SpritesANewSceneDoesNotDrawAreLetGoAndComeBackTheSame) {
     EXPECT_TRUE(log_.empty()) << log_.front();
 }
 
+UiDrawItem textOf(const std::string& text, float pixels) {
+    UiDrawItem item;
+    item.kind = UiDrawItem::Kind::Text;
+    item.text = text;
+    item.fontPixels = pixels;
+    item.width = kWidth;
+    item.height = kHeight;
+    return item;
+}
+
+int litPixels(const PixelImage& image) {
+    int lit = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) lit += image.at(x, y).r > 128;
+    return lit;
+}
+
+TEST_F(UiPainterTest, TheFontAtlasGainsTheLargerSizesWhenLargerTextIsDrawn) {
+    const float first = painter_->largestFontSize();
+    EXPECT_GE(first, 120.0f) << "the largest text of a reference-sized screen comes from the first atlas";
+    const PixelImage small = paint({textOf("BI", 100)});
+    EXPECT_EQ(painter_->largestFontSize(), first);
+    EXPECT_GT(litPixels(small), 1000);
+
+    // Text larger than the atlas holds is drawn from its largest size at once, then from its own.
+    const PixelImage stretched = paint({textOf("BI", 180)});
+    const PixelImage sharp = paint({textOf("BI", 180)});
+    EXPECT_GT(painter_->largestFontSize(), first);
+    EXPECT_GT(litPixels(stretched), 2 * litPixels(small))
+        << "180 px text covers about three times 100 px text";
+    EXPECT_NEAR(litPixels(sharp), litPixels(stretched), litPixels(stretched) / 5)
+        << "the same text at the same size, only sharper";
+    // The smaller sizes are still there after the atlas is laid out again.
+    const PixelImage smallAgain = paint({textOf("BI", 100)});
+    EXPECT_EQ(litPixels(smallAgain), litPixels(small));
+    EXPECT_TRUE(log_.empty()) << log_.front();
+}
+
 }  // namespace
 }  // namespace binrun

@@ -330,8 +330,9 @@ bool PhysicsSystem::look(ObjectEntry& entry, bool full) {
 
 void PhysicsSystem::followObjects(Engine& engine) {
     const glm::vec3 gravity = world_.gravity();
-    const std::vector<std::uint64_t> movers = movers_;
-    for (std::uint64_t serial : movers) {
+    // A copy: a refresh below may reorder the list.
+    moversCopy_.assign(movers_.begin(), movers_.end());
+    for (std::uint64_t serial : moversCopy_) {
         auto it = entries_.find(serial);
         if (it == entries_.end()) continue;
         ObjectEntry& entry = it->second;

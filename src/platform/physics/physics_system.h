@@ -155,6 +155,7 @@ class PhysicsSystem : public EngineSystem {
     int moveWatcher_ = -1;                                    // the engine's list of moved objects
     std::unordered_set<std::uint64_t> movedScenery_;          // statics seen moving: never merged again
     std::vector<GameObject*> moved_;                          // reused each step
+    std::vector<std::uint64_t> moversCopy_;                   // reused each step
     std::vector<std::uint64_t> retired_;  // keys of removed bodies, kept until their Exits are delivered
     std::uint64_t nextKey_ = 1;
     std::vector<Ref<Joint>> joints_;

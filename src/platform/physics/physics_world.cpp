@@ -112,7 +112,10 @@ struct BodyRecord {
     std::unique_ptr<btCollisionObject> object;
     btRigidBody* rigid = nullptr;  // the same object, when it is a rigid body (dynamic or kinematic)
 
-    btCollisionShape* shape() const { return shapes.back().get(); }
+    btCollisionShape* shape() const {
+        assert(!shapes.empty() && "a merged mesh has no shape of its own until it is unmerged");
+        return shapes.back().get();
+    }
 };
 
 // One Bullet object for many static colliders: a compound standing at the origin whose children are
@@ -486,6 +489,8 @@ struct PhysicsWorld::Impl {
         if (wasIn) leaveGroup(body);
         body.mergeGroup = 0;
         body.group = 0;
+        if (body.shapes.empty() && body.meshArray)
+            body.shapes.emplace_back(new btBvhTriangleMeshShape(body.meshArray.get(), true));
         if (body.offset != btTransform::getIdentity()) {
             auto* parent = new btCompoundShape(false, 1);
             parent->addChildShape(body.offset, body.shape());
@@ -612,7 +617,9 @@ struct PhysicsWorld::Impl {
             part.m_vertexType = PHY_FLOAT;
             body.meshArray = std::make_unique<btTriangleIndexVertexArray>();
             body.meshArray->addIndexedMesh(part, PHY_INTEGER);
-            own(new btBvhTriangleMeshShape(body.meshArray.get(), true));
+            // A merged mesh stands in its group's trees: its own tree is built only if it ever has to
+            // stand alone (see unmerge).
+            if (!body.mergeGroup) own(new btBvhTriangleMeshShape(body.meshArray.get(), true));
             return;
         } else if (const auto* compound = std::get_if<BoxCompoundShape>(&desc.shape)) {
             // Children first; the compound (last in `shapes`) is the body's shape. The offset moves every

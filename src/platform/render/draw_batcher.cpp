@@ -12,6 +12,7 @@ std::size_t DrawBatcher::KeyHash::operator()(const Key& k) const {
     std::size_t h = std::hash<const void*>()(k.mesh);
     h = h * 31 + k.submesh;
     h ^= std::hash<const void*>()(k.material) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h = h * 31 + std::hash<float>()(k.uvTile.x) * 7 + std::hash<float>()(k.uvTile.y);
     return h;
 }
 
@@ -29,15 +30,16 @@ DrawBatcher::Sphere DrawBatcher::localBounds(const MeshHandle& mesh) {
     // A freed mesh's address can come back for a new mesh: the weak handle tells them apart.
     if (it != bounds_.end() && it->second.mesh.lock() == mesh) return it->second.sphere;
     const MeshBounds b = mesh->bounds();
-    Sphere s{b.center(), glm::length(b.size()) * 0.5f};
+    Sphere s{b.center(), glm::length(b.size()) * 0.5f, b.size() * 0.5f};
     bounds_[mesh.get()] = {mesh, s};
     return s;
 }
 
 void DrawBatcher::addGrouped(std::unordered_map<Key, std::size_t, KeyHash>& index, std::vector<Group>& groups,
                              std::size_t& used, const MeshHandle& mesh, std::uint32_t submesh,
-                             const Material* material, const InstanceData& instance, float depth) {
-    const Key key{mesh.get(), submesh, material};
+                             const Material* material, glm::vec2 uvTile, const InstanceData& instance,
+                             float depth) {
+    const Key key{mesh.get(), submesh, material, uvTile};
     auto [it, inserted] = index.try_emplace(key, used);
     if (inserted) {
         if (used == groups.size()) groups.push_back({});
@@ -45,6 +47,7 @@ void DrawBatcher::addGrouped(std::unordered_map<Key, std::size_t, KeyHash>& inde
         g.mesh = &mesh;
         g.submesh = submesh;
         g.material = material;
+        g.uvTile = uvTile;
         g.instances.clear();
     }
     groups[it->second].instances.push_back({depth, instance});
@@ -57,6 +60,7 @@ void DrawBatcher::flush(std::vector<Group>& groups, std::size_t used, std::vecto
         b.mesh = g.mesh;
         b.submesh = g.submesh;
         b.material = g.material;
+        b.uvTile = g.uvTile;
         b.firstInstance = static_cast<std::uint32_t>(instances_.size());
         b.instanceCount = static_cast<std::uint32_t>(g.instances.size());
         for (const Pending& p : g.instances) instances_.push_back(p.instance);
@@ -89,13 +93,21 @@ const FrameBatches& DrawBatcher::build(const RenderScene& scene, const RenderSet
         if (!item.mesh || item.materials.empty()) continue;
         const Sphere local = localBounds(item.mesh);
         const glm::vec3 center = glm::vec3(item.model * glm::vec4(local.center, 1.0f));
-        const float scale =
-            std::max({glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
-                      glm::length(glm::vec3(item.model[2]))});
-        const float radius = local.radius * scale;
+        const glm::vec3 x(item.model[0]), y(item.model[1]), z(item.model[2]);
+        const glm::vec3 scale(glm::length(x), glm::length(y), glm::length(z));
+        float radius = local.radius * std::max({scale.x, scale.y, scale.z});
+        // Turned and scaled without shear (the city's boxes): the box's own corner, far tighter for a
+        // tall building than the sphere scaled by its longest side.
+        const float skew = std::abs(glm::dot(x, y)) + std::abs(glm::dot(y, z)) + std::abs(glm::dot(z, x));
+        if (skew <= 1e-4f * (scale.x * scale.y + scale.y * scale.z + scale.z * scale.x))
+            radius = std::min(radius, glm::length(local.halfSize * scale));
         // Along the camera's axis, as the fog thickens: whatever is cut off has faded out first.
         const float depth = glm::dot(center - eye, forward);
         if (depth - radius > settings.drawDistance) continue;
+        const Mesh& full = *item.mesh;
+        const bool coarse = full.coarse && depth > full.coarseBeyond * std::max(local.halfSize.x * scale.x,
+                                                                                local.halfSize.z * scale.z);
+        const MeshHandle& mesh = coarse ? full.coarse : item.mesh;
         const bool seen = view.intersectsSphere(center, radius);
         const bool castsInBox = item.castShadows && shadowBox && shadowBox->intersectsSphere(center, radius);
         if (!seen && !castsInBox) continue;
@@ -112,21 +124,21 @@ const FrameBatches& DrawBatcher::build(const RenderScene& scene, const RenderSet
             const bool isTranslucent = material->color.a < 0.999f;
             if (castsInBox && material->castsShadow && !isTranslucent) {
                 if (item.moving) {
-                    addGrouped(movingIndex_, movingGroups_, movingUsed_, item.mesh, sub, material, instance,
-                               depth);
+                    addGrouped(movingIndex_, movingGroups_, movingUsed_, mesh, sub, material, glm::vec2(0.0f),
+                               instance, depth);
                 } else {
-                    addGrouped(shadowIndex_, shadowGroups_, shadowUsed_, item.mesh, sub, material, instance,
-                               depth);
-                    mix(reinterpret_cast<std::uintptr_t>(item.mesh.get()));
+                    addGrouped(shadowIndex_, shadowGroups_, shadowUsed_, mesh, sub, material, glm::vec2(0.0f),
+                               instance, depth);
+                    mix(reinterpret_cast<std::uintptr_t>(mesh.get()));
                     mix(reinterpret_cast<std::uintptr_t>(material) + sub);
                 }
             }
             if (!seen) continue;
             if (isTranslucent)
-                translucent_.push_back({depth, &item.mesh, sub, material, instance});
+                translucent_.push_back({depth, &mesh, sub, material, item.uvTile, instance});
             else
-                addGrouped(opaqueIndex_, opaqueGroups_, opaqueUsed_, item.mesh, sub, material, instance,
-                           farEnd);
+                addGrouped(opaqueIndex_, opaqueGroups_, opaqueUsed_, mesh, sub, material, item.uvTile,
+                           instance, farEnd);
         }
     }
 
@@ -138,16 +150,16 @@ const FrameBatches& DrawBatcher::build(const RenderScene& scene, const RenderSet
             if (size <= 0.0f || !view.intersectsSphere(p.position, size)) continue;
             const InstanceData instance{
                 glm::scale(glm::translate(glm::mat4(1.0f), p.position), glm::vec3(size)), ps.color};
-            addGrouped(opaqueIndex_, opaqueGroups_, opaqueUsed_, cube_, 0, &particleMaterial_, instance,
-                       glm::dot(p.position - eye, forward));
+            addGrouped(opaqueIndex_, opaqueGroups_, opaqueUsed_, cube_, 0, &particleMaterial_,
+                       glm::vec2(0.0f), instance, glm::dot(p.position - eye, forward));
         }
     }
     if (settings.showGizmos) {
         for (const GizmoCube& cube : scene.gizmoCubes) {
             const InstanceData instance{glm::scale(glm::translate(glm::mat4(1.0f), cube.center), cube.size),
                                         glm::vec4(glm::vec3(cube.color), 1.0f)};
-            addGrouped(opaqueIndex_, opaqueGroups_, opaqueUsed_, cube_, 0, &gizmoMaterial_, instance,
-                       glm::dot(cube.center - eye, forward));
+            addGrouped(opaqueIndex_, opaqueGroups_, opaqueUsed_, cube_, 0, &gizmoMaterial_, glm::vec2(0.0f),
+                       instance, glm::dot(cube.center - eye, forward));
         }
     }
 
@@ -167,7 +179,7 @@ const FrameBatches& DrawBatcher::build(const RenderScene& scene, const RenderSet
                      [](const TranslucentItem& a, const TranslucentItem& b) { return a.depth > b.depth; });
     for (const TranslucentItem& t : translucent_) {
         batches_.translucent.push_back(
-            {t.mesh, t.submesh, t.material, static_cast<std::uint32_t>(instances_.size()), 1});
+            {t.mesh, t.submesh, t.material, t.uvTile, static_cast<std::uint32_t>(instances_.size()), 1});
         instances_.push_back(t.instance);
     }
     return batches_;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
 #include <optional>
@@ -32,6 +33,7 @@ struct DrawBatch {
     const MeshHandle* mesh = nullptr;  // points into the scene or the batcher; valid for the frame
     std::uint32_t submesh = 0;
     const Material* material = nullptr;
+    glm::vec2 uvTile{0.0f};           // DrawItem::uvTile
     std::uint32_t firstInstance = 0;  // into DrawBatcher::instances()
     std::uint32_t instanceCount = 0;
 };
@@ -63,6 +65,7 @@ class DrawBatcher {
     struct Sphere {
         glm::vec3 center{0.0f};
         float radius = 0.0f;
+        glm::vec3 halfSize{0.0f};  // of the mesh's box, for a tighter sphere under non-uniform scale
     };
     struct CachedBounds {
         std::weak_ptr<const Mesh> mesh;
@@ -72,6 +75,7 @@ class DrawBatcher {
         const Mesh* mesh;
         std::uint32_t submesh;
         const Material* material;
+        glm::vec2 uvTile;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
@@ -87,6 +91,7 @@ class DrawBatcher {
         const MeshHandle* mesh;
         std::uint32_t submesh;
         const Material* material;
+        glm::vec2 uvTile;
         std::vector<Pending> instances;
     };
 
@@ -95,13 +100,14 @@ class DrawBatcher {
         const MeshHandle* mesh;
         std::uint32_t submesh;
         const Material* material;
+        glm::vec2 uvTile;
         InstanceData instance;
     };
 
     Sphere localBounds(const MeshHandle& mesh);
     void addGrouped(std::unordered_map<Key, std::size_t, KeyHash>& index, std::vector<Group>& groups,
                     std::size_t& used, const MeshHandle& mesh, std::uint32_t submesh,
-                    const Material* material, const InstanceData& instance, float depth);
+                    const Material* material, glm::vec2 uvTile, const InstanceData& instance, float depth);
     void flush(std::vector<Group>& groups, std::size_t used, std::vector<DrawBatch>& out);
 
     MeshHandle cube_;

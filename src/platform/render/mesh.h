@@ -33,6 +33,11 @@ struct Mesh {
     std::vector<glm::vec4> colors;       // empty, or one per position (multiplies the material colour)
     std::vector<std::uint32_t> indices;  // triangles
     std::vector<Submesh> submeshes;      // empty means one submesh covering every index
+    // Drawn instead (same shape and submeshes, fewer facets) where the thing is farther than
+    // `coarseBeyond` times its width across its local X and Z: the round side of an upright
+    // cylinder, a lamp pole's, is a few pixels wide there and shows no facets.
+    std::shared_ptr<const Mesh> coarse;
+    float coarseBeyond = 0.0f;
 
     std::size_t vertexCount() const { return positions.size(); }
     std::size_t submeshCount() const { return submeshes.empty() ? 1 : submeshes.size(); }

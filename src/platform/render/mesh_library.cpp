@@ -21,7 +21,12 @@ int centimetres(float metres) {
 MeshLibrary::MeshLibrary() {
     meshes_["box"] = share(makeBox(glm::vec3(1.0f)));
     boxWithRoof_ = share(makeBox(glm::vec3(1.0f), glm::vec2(0.0f), true));
-    meshes_["cylinder"] = share(makeCylinder(0.5f, 1.0f, 16));
+    // 16 facets up close; 6 from 40 widths away, where a facet is about a pixel off the circle (the
+    // city's 144 lamp poles are 18 cm wide: 64 triangles each, a third of the street's).
+    Mesh cylinder = makeCylinder(0.5f, 1.0f, 16);
+    cylinder.coarse = share(makeCylinder(0.5f, 1.0f, 6));
+    cylinder.coarseBeyond = 40.0f;
+    meshes_["cylinder"] = share(std::move(cylinder));
     meshes_["sphere"] = share(makeSphere(0.5f, 8, 12));
     meshes_["plane"] = share(makePlane(1.0f, 1.0f));
     meshes_["capsule"] = share(makeCapsule(0.5f, 2.0f, 12));

@@ -6,6 +6,7 @@
 // next frame.
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <span>
@@ -27,6 +28,10 @@ struct DrawItem {
     // Moved lately: its shadow is drawn every frame. The shadows of things standing still are kept
     // in a map drawn once and reused while they stay still and the sun's box stays put.
     bool moving = false;
+    // Above 0: the mesh is the library's unit box or plane, scaled by the model, and its picture repeats
+    // every uvTile metres of each face (windows keep their size on any building). The shader works the
+    // faces' sizes out of the model, so buildings of one material share one mesh and one draw.
+    glm::vec2 uvTile{0.0f};
 };
 
 struct SunLight {
@@ -68,8 +73,8 @@ struct RenderScene {
     std::vector<GizmoCube> gizmoCubes;    // filled, unlit; drawn when RenderSettings::showGizmos is on
 
     void draw(MeshHandle mesh, std::span<const MaterialHandle> materials, const glm::mat4& model,
-              bool castShadows = true, bool moving = false) {
-        items.push_back({std::move(mesh), materials, model, castShadows, moving});
+              bool castShadows = true, bool moving = false, glm::vec2 uvTile = glm::vec2(0.0f)) {
+        items.push_back({std::move(mesh), materials, model, castShadows, moving, uvTile});
     }
     void drawParticles(const ParticleEffect& effect) { particles.push_back(&effect); }
     void drawDebugLine(glm::vec3 from, glm::vec3 to, glm::vec4 color) {

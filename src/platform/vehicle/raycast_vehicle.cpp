@@ -9,6 +9,7 @@
 #include "platform/physics/physics_world_internal.h"
 #include "platform/physics/precise_ray_test.h"
 #include "platform/physics/ray_neighbourhood.h"
+#include "platform/vehicle/vehicle_step.h"
 
 namespace binrun {
 
@@ -41,12 +42,14 @@ struct RaycastVehicle::Impl : btVehicleRaycaster {
         Action(const btVehicleTuning& tuning, btRigidBody* chassis, Impl& owner)
             : btRaycastVehicle(tuning, chassis, &owner), impl(owner) {}
         void updateAction(btCollisionWorld*, btScalar dt) override { impl.update(dt); }
+        void updateVehicle(btScalar dt) override { impl.stepper.run(*this, impl, getFixedBody(), dt); }
     };
 
     RaycastVehicle& owner;
     btDiscreteDynamicsWorld& world;
     btRigidBody* body;
     std::unique_ptr<Action> action;
+    VehicleStep stepper;
     float steer = 0.0f;
     float wheelBase = 1.0f;
     float drivenRadius = 0.5f;

@@ -154,6 +154,44 @@ TEST_F(GlRendererTest, EachMaterialGetsItsShaderVariantWithShadowsOnAndOff) {
     }
 }
 
+// Buildings share the unit box and the shader repeats their picture by their size: the same picture as
+// a box built at its size, on every face (sides of both widths, the top) and on a scaled plane.
+TEST_F(GlRendererTest, PicturesRepeatedByTheShaderMatchMeshesBuiltAtTheirSize) {
+    PixelImage checker(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            checker.set(x, y, (x / 2 + y / 2) % 2 ? Rgba8{230, 20, 20} : Rgba8{20, 20, 230});
+    TextureHandle picture = makeTexture(checker, "checker");
+    picture->smooth = false;
+    std::vector<MaterialHandle> walls{makeMaterial({1, 1, 1, 1}, picture)};
+    const glm::vec3 size(4, 3, 2);
+    const glm::vec2 tile(1.5f, 1.0f);
+    const glm::mat4 place =
+        glm::rotate(glm::translate(glm::mat4(1.0f), {0, 1.5f, 0}), 0.6f, glm::vec3(0, 1, 0));
+    const glm::mat4 ground = glm::translate(glm::mat4(1.0f), {0, 0, 5});
+    RenderScene built, repeated;
+    for (RenderScene* s : {&built, &repeated}) s->camera.lookAt({3, 6, -7}, {0, 1, 1});
+    built.draw(std::make_shared<Mesh>(makeBox(size, tile)), walls, place);
+    built.draw(std::make_shared<Mesh>(makePlane(9, 5, tile)), walls, ground);
+    repeated.draw(std::make_shared<Mesh>(makeBox(glm::vec3(1))), walls, glm::scale(place, size), true, false,
+                  tile);
+    repeated.draw(std::make_shared<Mesh>(makePlane(1, 1)), walls, glm::scale(ground, {9, 1, 5}), true, false,
+                  tile);
+    RenderSettings settings;
+    settings.shadows = false;
+    const PixelImage a = draw(built, settings), b = draw(repeated, settings);
+    EXPECT_EQ(writePng(besideTestProgram("render_repeated_pictures.png").string(), b), "");
+    int differing = 0, red = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const Rgba8 p = a.at(x, y), q = b.at(x, y);
+            differing += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60;
+            red += q.r > 120 && q.g < 60 && q.b < 60;
+        }
+    EXPECT_GT(red, 5000) << "the checker is drawn";
+    EXPECT_LT(differing, a.width() * a.height() / 200) << "texel edges may fall a pixel apart, no more";
+}
+
 // The still casters' shadow map is drawn once and reused; moving things' shadows are drawn over a copy
 // each frame, so the picture is the one a renderer drawing everything afresh makes.
 TEST_F(GlRendererTest, StillShadowsAreReusedAndMovingOnesFollowTheirCaster) {

@@ -130,6 +130,34 @@ TEST_F(RenderComponentsTest, MovedRenderersAreMovingForASecondThenStill) {
     EXPECT_FALSE(moving("/Truck/Body"));
 }
 
+// The renderers are looked for again only when the scene changes: each change shows in the next build.
+TEST_F(RenderComponentsTest, DrawnRenderersFollowTheSceneAsItChanges) {
+    ASSERT_EQ(world_->loadScene(R"({"objects": [
+        {"name": "A", "components": [{"type": "MeshRenderer", "mesh": "box", "materials": ["paint"]}]},
+        {"name": "B", "children": [
+            {"name": "C", "components": [{"type": "MeshRenderer", "mesh": "box", "materials": ["paint"]}]}]}
+    ]})"),
+              "");
+    auto drawn = [&] { return render_->buildScene(*world_->engine).items.size(); };
+    EXPECT_EQ(drawn(), 2u);
+    GameObject* b = world_->engine->findByPath("/B");
+    b->setActive(false);
+    EXPECT_EQ(drawn(), 1u) << "a parent switched off";
+    b->setActive(true);
+    EXPECT_EQ(drawn(), 2u);
+    renderer("/A")->setEnabled(false);
+    EXPECT_EQ(drawn(), 1u) << "a renderer switched off";
+    renderer("/A")->setEnabled(true);
+    GameObject* d = world_->engine->createObject("D", b);
+    d->addComponent<MeshRenderer>()->mesh = "box";
+    d->getComponent<MeshRenderer>()->setSharedMaterials(renderer("/A")->sharedMaterials());
+    EXPECT_EQ(drawn(), 3u) << "a renderer added";
+    world_->engine->destroy(world_->engine->findByPath("/A"));
+    EXPECT_EQ(drawn(), 2u) << "destroyed, not yet freed";
+    world_->frames(1);
+    EXPECT_EQ(drawn(), 2u) << "freed";
+}
+
 TEST_F(RenderComponentsTest, UnknownMaterialRefusesTheSceneByName) {
     const std::string error = world_->loadScene(R"({"objects": [
         {"name": "Bin", "components": [{"type": "MeshRenderer", "mesh": "bin", "materials": ["paint", "lid"]}]}
@@ -216,6 +244,8 @@ TEST_F(RenderComponentsTest, SceneIsFilledFromCameraLightRenderersAndParticles) 
         {"name": "Building", "position": [0, 6, 20], "scale": [12, 12, 12],
          "components": [{"type": "MeshRenderer", "mesh": "box", "materials": ["facade", "roof"], "uvTile": [3, 3]}]},
         {"name": "Zone", "components": [{"type": "MeshRenderer", "mesh": "ring", "materials": ["glow"], "castShadows": false}]},
+        {"name": "Flat", "scale": [10, 0, 4],
+         "components": [{"type": "MeshRenderer", "mesh": "plane", "materials": ["facade"], "uvTile": [2, 2]}]},
         {"name": "Hidden", "active": false, "components": [{"type": "MeshRenderer", "mesh": "box", "materials": ["paint"]}]},
         {"name": "Nothing", "components": [{"type": "MeshRenderer", "mesh": "teapot", "materials": ["paint"]}]},
         {"name": "Sparks", "components": [{"type": "ParticleSystem", "count": 12, "lifetime": 0.5}]}
@@ -232,14 +262,20 @@ TEST_F(RenderComponentsTest, SceneIsFilledFromCameraLightRenderersAndParticles) 
     EXPECT_NEAR(scene.sun.direction.y, -1.0f, 1e-4) << "the sun shines along its forward axis";
     EXPECT_FALSE(render_->frameSettings().shadows);
 
-    ASSERT_EQ(scene.items.size(), 2u) << "inactive objects and unknown meshes draw nothing";
+    ASSERT_EQ(scene.items.size(), 3u) << "inactive objects and unknown meshes draw nothing";
     const DrawItem& building = scene.items[0];
     EXPECT_EQ(building.mesh->submeshCount(), 2u);
-    // Built at its size (12 m) with the scale taken out of the model matrix.
-    EXPECT_NEAR(building.mesh->bounds().size().x, 12.0f, 1e-3);
-    EXPECT_NEAR(glm::length(glm::vec3(building.model[0])), 1.0f, 1e-4);
+    // The unit box scaled by the model, its picture repeated every 3 m by the shader: every building
+    // shares the one mesh.
+    EXPECT_EQ(building.mesh, render_->meshes().find("box", true));
+    EXPECT_NEAR(glm::length(glm::vec3(building.model[0])), 12.0f, 1e-4);
+    EXPECT_EQ(building.uvTile, glm::vec2(3.0f));
     EXPECT_TRUE(building.castShadows);
     EXPECT_FALSE(scene.items[1].castShadows);
+    // Flat to nothing: the faces' sizes cannot be read from the model, so the plane is built at its size.
+    const DrawItem& flat = scene.items[2];
+    EXPECT_NEAR(flat.mesh->bounds().size().x, 10.0f, 1e-3);
+    EXPECT_EQ(flat.uvTile, glm::vec2(0.0f));
     ASSERT_EQ(scene.particles.size(), 1u);
     EXPECT_EQ(scene.particles[0]->particles().size(), 12u);
 

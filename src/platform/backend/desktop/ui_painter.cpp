@@ -17,6 +17,9 @@ namespace {
 // Sizes the fonts are rasterised at: text is drawn from the nearest larger one, so it stays sharp;
 // the largest serve the titles and the timer on 1080- and 1440-pixel-tall phones (pixel ratio 3).
 constexpr float kFontSizes[] = {16.0f, 28.0f, 48.0f, 96.0f, 144.0f, 192.0f};
+// The atlas starts with the sizes a screen of the canvas's reference size needs (its largest text is
+// 120 px) and gains the larger ones when a larger screen asks for them: 192 px alone is half of it.
+constexpr float kFirstLargestSize = 144.0f;
 
 ImU32 toImColor(const Color& c, float alphaScale = 1.0f) {
     auto channel = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -62,17 +65,42 @@ UiPainterCreate UiPainter::create(const std::string& fontDir, const std::string&
     if (const FileRead info = GameFiles::read(spritesDir + "/sprites.json"); info.ok())
         p->spriteInfo_ = nlohmann::json::parse(info.bytes, nullptr, false);
     p->log_ = std::move(log);
+    p->fontDir_ = fontDir;
+    IMGUI_CHECKVERSION();
+    if (std::string error = p->buildFonts(kFirstLargestSize); !error.empty()) return {nullptr, error};
+    ImFontAtlas& atlas = *p->fonts_;
+
+    ImGui::CreateContext(&atlas);
+    p->contextUp_ = true;
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    if (!ImGui_ImplOpenGL3_Init("#version 300 es"))
+        return {nullptr, "cannot set up the UI drawing on this GL context"};
+    p->backendUp_ = true;
+    // The backend uploads the context's atlas, four channels, when it sets up: hand it a one-font
+    // atlas for that (its texture is never drawn) and keep ours.
+    ImFontAtlas stand_in;
+    stand_in.AddFontDefault();
+    io.Fonts = &stand_in;
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    io.Fonts = &atlas;
+    return {std::move(p), {}};
+}
+
+std::string UiPainter::buildFonts(float largest) {
     // The fonts come through the game's file layer, like every other file the game reads; they are
     // needed only while the atlas is built.
     std::vector<std::string> fontBytes;
     for (const char* file : {"/DejaVuSans.ttf", "/DejaVuSans-Bold.ttf"}) {
-        FileRead font = GameFiles::read(fontDir + file);
-        if (!font.ok()) return {nullptr, "cannot read the font: " + font.error};
+        FileRead font = GameFiles::read(fontDir_ + file);
+        if (!font.ok()) return "cannot read the font: " + font.error;
         fontBytes.push_back(std::move(font.bytes));
     }
-    IMGUI_CHECKVERSION();
-    p->fonts_ = std::make_unique<ImFontAtlas>();
-    ImFontAtlas& atlas = *p->fonts_;
+    // A new atlas, put in place only once it is built: a failure keeps the one there is.
+    auto built = std::make_unique<ImFontAtlas>();
+    ImFontAtlas& atlas = *built;
+    std::vector<std::pair<float, ImFont*>> regular, bold;
     atlas.Flags |=
         ImFontAtlasFlags_NoPowerOfTwoHeight;  // as tall as the glyphs need, not the next power of 2
     ImFontConfig config;
@@ -97,19 +125,20 @@ UiPainterCreate UiPainter::create(const std::string& fontDir, const std::string&
         return added;
     };
     for (float size : kFontSizes) {
-        ImFont* regular = font(0, size);
-        ImFont* bold = font(1, size);
-        if (!regular || !bold)
-            return {nullptr, "the DejaVu fonts in " + fontDir + " are not fonts ImGui can read"};
-        p->regular_.push_back({size, regular});
-        p->bold_.push_back({size, bold});
+        if (size > largest) break;
+        ImFont* regularFont = font(0, size);
+        ImFont* boldFont = font(1, size);
+        if (!regularFont || !boldFont)
+            return "the DejaVu fonts in " + fontDir_ + " are not fonts ImGui can read";
+        regular.push_back({size, regularFont});
+        bold.push_back({size, boldFont});
     }
     unsigned char* coverage = nullptr;
     int width = 0, height = 0;
     atlas.GetTexDataAsAlpha8(&coverage, &width, &height);
-    if (!coverage) return {nullptr, "cannot lay out the fonts' atlas"};
-    glGenTextures(1, &p->fontTexture_);
-    glBindTexture(GL_TEXTURE_2D, p->fontTexture_);
+    if (!coverage) return "cannot lay out the fonts' atlas";
+    if (!fontTexture_) glGenTextures(1, &fontTexture_);
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -118,27 +147,16 @@ UiPainterCreate UiPainter::create(const std::string& fontDir, const std::string&
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
-    atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(p->fontTexture_)));
+    atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(fontTexture_)));
     // The glyphs are laid out and uploaded: the pixels, the sizes' settings and the font files go.
     atlas.ClearTexData();
     atlas.ClearInputData();
-
-    ImGui::CreateContext(&atlas);
-    p->contextUp_ = true;
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    if (!ImGui_ImplOpenGL3_Init("#version 300 es"))
-        return {nullptr, "cannot set up the UI drawing on this GL context"};
-    p->backendUp_ = true;
-    // The backend uploads the context's atlas, four channels, when it sets up: hand it a one-font
-    // atlas for that (its texture is never drawn) and keep ours.
-    ImFontAtlas stand_in;
-    stand_in.AddFontDefault();
-    io.Fonts = &stand_in;
-    ImGui_ImplOpenGL3_CreateDeviceObjects();
-    io.Fonts = &atlas;
-    return {std::move(p), {}};
+    if (contextUp_) ImGui::GetIO().Fonts = &atlas;
+    fonts_ = std::move(built);
+    regular_ = std::move(regular);
+    bold_ = std::move(bold);
+    largestBuilt_ = regular_.back().first;
+    return {};
 }
 
 UiPainter::~UiPainter() {
@@ -149,7 +167,14 @@ UiPainter::~UiPainter() {
     if (fontTexture_) glDeleteTextures(1, &fontTexture_);
 }
 
-ImFont* UiPainter::fontFor(bool bold, float pixels) const {
+ImFont* UiPainter::fontFor(bool bold, float pixels) {
+    // Text larger than the atlas holds asks for the next size; this frame draws it from the largest.
+    if (pixels * 0.95f > largestBuilt_)
+        for (float size : kFontSizes)
+            if (size >= pixels * 0.95f) {
+                wantedLargest_ = std::max(wantedLargest_, size);
+                break;
+            }
     const auto& fonts = bold ? bold_ : regular_;
     for (const auto& [size, font] : fonts)
         if (size >= pixels * 0.95f) return font;
@@ -226,6 +251,14 @@ std::size_t UiPainter::spritesHeld() const {
 void UiPainter::paint(const std::vector<UiDrawItem>& items, const std::vector<std::string>& overlayLines,
                       int width, int height) {
     ++paints_;
+    if (wantedLargest_ > largestBuilt_) {
+        // Between frames the atlas may be laid out again, with the larger sizes added.
+        if (std::string error = buildFonts(wantedLargest_); !error.empty()) {
+            if (log_) log_("the UI's larger text sizes: " + error + "; drawn from the largest there is");
+            wantedLargest_ = 0;
+            largestBuilt_ = kFontSizes[std::size(kFontSizes) - 1];  // asked once, not every frame
+        }
+    }
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1)));
     io.DeltaTime = 1.0f / 60.0f;

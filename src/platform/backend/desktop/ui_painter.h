@@ -51,11 +51,15 @@ class UiPainter {
     // again from its file.
     void releaseSpritesNotInNextPaint() { releaseAfterPaint_ = true; }
     std::size_t spritesHeld() const;  // sprite textures in memory now
+    // The largest text size the font atlas holds now: it grows when larger text is drawn.
+    float largestFontSize() const { return largestBuilt_; }
 
   private:
     UiPainter() = default;
     GLuint sprite(const std::string& name, float& aspect);
-    ImFont* fontFor(bool bold, float pixels) const;
+    ImFont* fontFor(bool bold, float pixels);
+    // Lays the fonts out again at every size up to `largest` and uploads them; "" or the problem.
+    std::string buildFonts(float largest);
 
     std::string spritesDir_;
     std::function<void(const std::string&)> log_;
@@ -76,6 +80,8 @@ class UiPainter {
     std::uint64_t paints_ = 0;
     bool releaseAfterPaint_ = false;
     std::vector<std::pair<float, ImFont*>> regular_, bold_;  // by rasterised size
+    std::string fontDir_;
+    float largestBuilt_ = 0, wantedLargest_ = 0;  // the atlas's largest size; a larger one text asked for
     // The fonts' atlas belongs to the painter, not to the UI context: it is uploaded as one channel of
     // coverage (read as white with that alpha) and its pixels are dropped once uploaded. ImGui's own
     // upload would keep a four-channel copy on both sides of GL, some 150 MiB at these sizes.

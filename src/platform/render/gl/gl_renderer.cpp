@@ -1,13 +1,18 @@
 #include "platform/render/gl/gl_renderer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstring>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 namespace binrun {
 namespace {
+
+// GL_BGRA_EXT (GL_EXT_texture_format_BGRA8888): llvmpipe's own pixel order.
+constexpr GLenum kBgra = 0x80E1;
 
 // Vertex layout: position, normal, uv, colour, interleaved.
 constexpr int kVertexFloats = 12;
@@ -41,6 +46,9 @@ uniform vec4 uFogPlane;  // the fog's thickness at a point: dot(point, xyz) + w,
 out vec4 vLit;  // colour times the light that reaches it unshadowed (all of it without shadows)
 out float vFog;
 #ifdef TEXTURED
+// (0, 0, 1, 1): the mesh's own UVs. (1 / tile, 0, 0): the unit box's or plane's UVs repeated every
+// tile metres of each face, its size read from the model (the faces are square to the local axes).
+uniform vec4 uUvPerMetre;
 out vec2 vUv;
 #endif
 #ifdef SHADOWED
@@ -70,7 +78,10 @@ void main() {
     vLit = vec4(base.rgb * (sky + sun), base.a);
 #endif
 #ifdef TEXTURED
-    vUv = aUv;
+    vec3 size = vec3(length(aModel0.xyz), length(aModel1.xyz), length(aModel2.xyz));
+    vec3 facing = abs(aNormal);
+    vec2 face = facing.y > 0.5 ? size.xz : vec2(facing.x > 0.5 ? size.z : size.x, size.y);
+    vUv = aUv * (face * uUvPerMetre.xy + uUvPerMetre.zw);
 #endif
     vFog = dot(world.xyz, uFogPlane.xyz) + uFogPlane.w;
     gl_Position = uViewProjection * world;
@@ -153,6 +164,29 @@ void main() {
 }
 )";
 
+// The 3D image stretched onto the window: a screen-aligned quad of two triangles whose fragment does
+// nothing but read the picture. llvmpipe recognises exactly this (a rectangle, one plain texture read,
+// a B8G8R8A8 picture and target, no depth buffer) and draws it on its fast "linear" path, bilinear
+// stretch included, at a fraction of a general triangle's cost.
+const char* kStretchVertex = R"(#version 300 es
+out vec2 vUv;
+void main() {
+    const vec2 corners[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(0, 1), vec2(0, 1), vec2(1, 0), vec2(1, 1));
+    vec2 p = corners[gl_VertexID];
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// highp throughout: at mediump the driver works in half floats, which its fast path does not take.
+const char* kStretchFragment = R"(#version 300 es
+precision highp float;
+uniform highp sampler2D uScene;
+in vec2 vUv;
+out vec4 outColor;
+void main() { outColor = texture(uScene, vUv); }
+)";
+
 const char* kLineVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
@@ -198,12 +232,26 @@ std::string GlRenderer::buildLit(int variant) {
     lit.ambient = p.uniform("uAmbient");
     lit.fogColor = p.uniform("uFogColor");
     lit.fogPlane = p.uniform("uFogPlane");
+    lit.uvPerMetre = p.uniform("uUvPerMetre");
     lit.shadowMatrix = p.uniform("uShadowMatrix");
     lit.shadowNormalOffset = p.uniform("uShadowNormalOffset");
     glUseProgram(p.id());
     glUniform1i(p.uniform("uTexture"), 0);
     glUniform1i(p.uniform("uShadowMap"), 1);
     return {};
+}
+
+bool GlRenderer::shadowProgramsReady() {
+    if (shadowPrograms_ == Built::Not) {
+        std::string error = shadow_.build("shadow", kShadowVertex, kShadowFragment);
+        for (int v = 0; v < kLitVariants && error.empty(); ++v)
+            if (v & kShadowed) error = buildLit(v);
+        // Programs of ours that compiled at start do not fail here; if the driver cannot build
+        // them after all, the world is drawn without shadows.
+        assert(error.empty() && "the shadow programs should build where the others did");
+        shadowPrograms_ = error.empty() ? Built::Yes : Built::Failed;
+    }
+    return shadowPrograms_ == Built::Yes;
 }
 
 void GlRenderer::useLit(int variant) {
@@ -213,12 +261,18 @@ void GlRenderer::useLit(int variant) {
     litInUse_ = variant;
 }
 
+// Each program the driver holds costs about a megabyte: the ones for shadows and for debug lines are
+// built the first frame that needs them (once; a quality without shadows never pays for them).
 std::string GlRenderer::init() {
     for (int v = 0; v < kLitVariants; ++v)
-        if (auto e = buildLit(v); !e.empty()) return e;
-    if (auto e = shadow_.build("shadow", kShadowVertex, kShadowFragment); !e.empty()) return e;
+        if (!(v & kShadowed))
+            if (auto e = buildLit(v); !e.empty()) return e;
     if (auto e = sky_.build("sky", kSkyVertex, kSkyFragment); !e.empty()) return e;
-    if (auto e = lines_.build("lines", kLineVertex, kLineFragment); !e.empty()) return e;
+    if (auto e = stretch_.build("stretch", kStretchVertex, kStretchFragment); !e.empty()) return e;
+    glUseProgram(stretch_.id());
+    glUniform1i(stretch_.uniform("uScene"), 0);
+    if (const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)))
+        bgraTargets_ = std::strstr(ext, "GL_EXT_texture_format_BGRA8888") != nullptr;
 
     glGenBuffers(1, &instanceBuffer_);
     glGenVertexArrays(1, &emptyVao_);
@@ -410,17 +464,23 @@ void GlRenderer::ensureShadowMap(int size) {
     stillShadowsValid_ = false;
 }
 
-void GlRenderer::ensureSceneTarget(int width, int height) {
-    if (sceneFbo_ && sceneWidth_ == width && sceneHeight_ == height) return;
+void GlRenderer::ensureSceneTarget(int width, int height, int targetWidth, int targetHeight) {
+    if (sceneFbo_ && sceneWidth_ == width && sceneHeight_ == height && stretchWidth_ == targetWidth &&
+        stretchHeight_ == targetHeight)
+        return;
     if (!sceneFbo_) {
         glGenFramebuffers(1, &sceneFbo_);
         glGenTextures(1, &sceneColor_);
         glGenRenderbuffers(1, &sceneDepth_);
     }
     glBindTexture(GL_TEXTURE_2D, sceneColor_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (bgraTargets_)
+        glTexImage2D(GL_TEXTURE_2D, 0, kBgra, width, height, 0, kBgra, GL_UNSIGNED_BYTE, nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const GLint filter = width == targetWidth && height == targetHeight ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
@@ -428,8 +488,17 @@ void GlRenderer::ensureSceneTarget(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    if (bgraTargets_ && glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        // A driver that samples BGRA but cannot draw into it: the usual RGBA.
+        bgraTargets_ = false;
+        sceneWidth_ = 0;
+        ensureSceneTarget(width, height, targetWidth, targetHeight);
+        return;
+    }
     sceneWidth_ = width;
     sceneHeight_ = height;
+    stretchWidth_ = targetWidth;
+    stretchHeight_ = targetHeight;
 }
 
 void GlRenderer::bindInstances(std::uint32_t firstInstance) {
@@ -459,7 +528,13 @@ void GlRenderer::drawBatches(const std::vector<DrawBatch>& batches, bool withMat
             const LitProgram& lit = lit_[variant];
             glUniform4fv(lit.color, 1, glm::value_ptr(mat.color));
             glUniform1f(lit.emission, mat.emission);
-            if (texture) glBindTexture(GL_TEXTURE_2D, texture);
+            if (texture) {
+                glBindTexture(GL_TEXTURE_2D, texture);
+                const bool tiled = batch.uvTile.x > 0.0f && batch.uvTile.y > 0.0f;
+                const glm::vec4 uvPerMetre =
+                    tiled ? glm::vec4(1.0f / batch.uvTile, 0.0f, 0.0f) : glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
+                glUniform4fv(lit.uvPerMetre, 1, glm::value_ptr(uvPerMetre));
+            }
             ++stats_.drawCalls;
             stats_.instances += batch.instanceCount;
             stats_.triangles += static_cast<std::size_t>(sub.indexCount / 3) * batch.instanceCount;
@@ -475,6 +550,12 @@ void GlRenderer::drawBatches(const std::vector<DrawBatch>& batches, bool withMat
 
 void GlRenderer::drawLines(const std::vector<LineSegment>& lines, const glm::mat4& viewProjection) {
     if (lines.empty()) return;
+    if (linesProgram_ == Built::Not) {
+        const std::string error = lines_.build("lines", kLineVertex, kLineFragment);
+        assert(error.empty() && "the lines program should build where the others did");
+        linesProgram_ = error.empty() ? Built::Yes : Built::Failed;
+    }
+    if (linesProgram_ != Built::Yes) return;
     lineData_.clear();
     for (const LineSegment& l : lines) {
         for (const glm::vec3& p : {l.from, l.to})
@@ -502,12 +583,12 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
     const bool scaled = scale < 0.999f;
     const int sceneWidth = scaled ? std::max(1, static_cast<int>(std::lround(width * scale))) : width;
     const int sceneHeight = scaled ? std::max(1, static_cast<int>(std::lround(height * scale))) : height;
-    if (scaled) ensureSceneTarget(sceneWidth, sceneHeight);
+    ensureSceneTarget(sceneWidth, sceneHeight, width, height);
     if (scaled != nearestTexels_) {
         nearestTexels_ = scaled;
         for (const auto& [key, t] : textures_) setFilter(t);
     }
-    const GLuint sceneTarget = scaled ? sceneFbo_ : static_cast<GLuint>(target);
+    const GLuint sceneTarget = sceneFbo_;
     const CameraView& camera = scene.camera;
     const glm::mat4 view = camera.view();
     const glm::mat4 projection = camera.projection(static_cast<float>(width) / static_cast<float>(height));
@@ -519,7 +600,8 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
     // of the way to its edge (it is a quarter wider than the stretch it must cover), so the still
     // casters' map drawn for it can be reused frame after frame.
     glm::mat4 lightViewProjection(1.0f);
-    const bool shadows = settings.shadows && settings.shadowMapSize > 0 && settings.shadowDistance > 0.0f;
+    const bool shadows = settings.shadows && settings.shadowMapSize > 0 && settings.shadowDistance > 0.0f &&
+                         shadowProgramsReady();
     std::optional<Frustum> shadowBox;
     float texelWorld = 0.0f;
     bool boxMoved = false;
@@ -660,15 +742,16 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
     if (settings.showGizmos) drawLines(scene.gizmoLines, viewProjection);
     glActiveTexture(GL_TEXTURE0);
 
-    if (scaled) {
-        // The bilinear stretch onto the target. Its depth buffer is left alone: what is drawn over the
-        // world (the UI) tests no depth, and an untouched depth buffer costs the driver no memory.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
-        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
-        glViewport(0, 0, width, height);
-    }
+    // The 3D image onto the target, stretched bilinearly when it is smaller.
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(stretch_.id());
+    glBindTexture(GL_TEXTURE_2D, sceneColor_);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindVertexArray(0);
 }
 
 PixelImage GlRenderer::screenshot(int width, int height) {

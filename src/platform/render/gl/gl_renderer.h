@@ -1,10 +1,11 @@
 #pragma once
 // Draws a RenderScene with OpenGL ES 3.0: a sky that pales into the fog, one shadow map for the sun
 // (read with one hardware PCF tap, following the camera), lit and fogged instanced meshes, translucent
-// surfaces, particles, debug lines and gizmos. Below a render scale of 1 the 3D pass goes to an
-// offscreen framebuffer of that fraction of the size and is stretched bilinearly onto the target, so
-// the UI drawn after it stays sharp. Meshes and textures are uploaded the first time they are drawn and
-// freed once their last handle is gone. Needs a current GLES 3.0 context for its whole life.
+// surfaces, particles, debug lines and gizmos. The 3D pass goes to a framebuffer of its own (the render
+// scale's fraction of the size, with its own depth) and is then stretched bilinearly (copied at a scale
+// of 1) onto the target, so the UI drawn after it stays sharp and the target needs no depth buffer. Meshes
+// and textures are uploaded the first time they are drawn and freed once their last handle is gone. Needs a
+// current GLES 3.0 context for its whole life.
 
 #include <GLES3/gl3.h>
 
@@ -69,7 +70,7 @@ class GlRenderer {
     struct LitProgram {
         GlProgram program;
         GLint viewProjection = -1, color = -1, emission = -1, toSun = -1, sunColor = -1, ambient = -1,
-              fogColor = -1, fogPlane = -1, shadowMatrix = -1, shadowNormalOffset = -1;
+              fogColor = -1, fogPlane = -1, uvPerMetre = -1, shadowMatrix = -1, shadowNormalOffset = -1;
     };
 
     GlRenderer() = default;
@@ -79,7 +80,7 @@ class GlRenderer {
     void setFilter(const GpuTexture& texture);  // binds it to the active unit
     void freeUnused();
     void ensureShadowMap(int size);
-    void ensureSceneTarget(int width, int height);
+    void ensureSceneTarget(int width, int height, int targetWidth, int targetHeight);
     void bindInstances(std::uint32_t firstInstance);
     // Draws with the lit variant each material needs (`shadows` adds the shadowed ones), or for the
     // shadow map with whatever program is bound when `withMaterials` is false.
@@ -88,10 +89,13 @@ class GlRenderer {
 
     std::string buildLit(int variant);
     void useLit(int variant);
+    bool shadowProgramsReady();  // builds the shadowed lit variants and the depth pass on first use
 
     LitProgram lit_[kLitVariants];
     int litInUse_ = -1;
-    GlProgram shadow_, sky_, lines_;
+    GlProgram shadow_, sky_, lines_, stretch_;
+    enum class Built { Not, Yes, Failed };
+    Built shadowPrograms_ = Built::Not, linesProgram_ = Built::Not;
     GLuint instanceBuffer_ = 0;
     GLuint lineBuffer_ = 0, lineVao_ = 0, emptyVao_ = 0;
     // A depth texture for the sun's shadows and the framebuffer that draws into it.
@@ -107,8 +111,9 @@ class GlRenderer {
     std::uint64_t stillCastersKey_ = 0;
     glm::vec3 shadowAnchor_{0.0f}, shadowAnchorSun_{0.0f};
     float shadowAnchorRadius_ = 0.0f;
-    GLuint sceneColor_ = 0, sceneDepth_ = 0, sceneFbo_ = 0;  // the scaled 3D pass's target
-    int sceneWidth_ = 0, sceneHeight_ = 0;
+    GLuint sceneColor_ = 0, sceneDepth_ = 0, sceneFbo_ = 0;  // the 3D pass's own target
+    int sceneWidth_ = 0, sceneHeight_ = 0, stretchWidth_ = 0, stretchHeight_ = 0;
+    bool bgraTargets_ = false;    // the 3D pass's target can be BGRA
     bool nearestTexels_ = false;  // smooth textures read nearest (the picture is stretched bilinearly)
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, GpuTexture> textures_;

@@ -1,0 +1,272 @@
+#include "platform/vehicle/vehicle_step.h"
+
+#include <BulletDynamics/ConstraintSolver/btContactConstraint.h>
+
+namespace binrun {
+
+namespace {
+
+// Bullet's own friction helpers for the raycast vehicle, as it has them (they are not in its headers).
+struct WheelContactPoint {
+    btRigidBody* body0;
+    btRigidBody* body1;
+    btVector3 frictionPositionWorld;
+    btVector3 frictionDirectionWorld;
+    btScalar jacDiagABInv;
+    btScalar maxImpulse;
+
+    WheelContactPoint(btRigidBody* b0, btRigidBody* b1, const btVector3& position, const btVector3& direction,
+                      btScalar limit)
+        : body0(b0),
+          body1(b1),
+          frictionPositionWorld(position),
+          frictionDirectionWorld(direction),
+          maxImpulse(limit) {
+        const btScalar denom0 = body0->computeImpulseDenominator(position, direction);
+        const btScalar denom1 = body1->computeImpulseDenominator(position, direction);
+        const btScalar relaxation = 1.f;
+        jacDiagABInv = relaxation / (denom0 + denom1);
+    }
+};
+
+btScalar rollingFriction(const WheelContactPoint& contact, int numWheelsOnGround) {
+    const btVector3& contactPosWorld = contact.frictionPositionWorld;
+    const btVector3 relPos1 = contactPosWorld - contact.body0->getCenterOfMassPosition();
+    const btVector3 relPos2 = contactPosWorld - contact.body1->getCenterOfMassPosition();
+    const btScalar maxImpulse = contact.maxImpulse;
+    const btVector3 vel1 = contact.body0->getVelocityInLocalPoint(relPos1);
+    const btVector3 vel2 = contact.body1->getVelocityInLocalPoint(relPos2);
+    const btVector3 vel = vel1 - vel2;
+    const btScalar vrel = contact.frictionDirectionWorld.dot(vel);
+    btScalar j1 = -vrel * contact.jacDiagABInv / btScalar(numWheelsOnGround);
+    btSetMin(j1, maxImpulse);
+    btSetMax(j1, -maxImpulse);
+    return j1;
+}
+
+}  // namespace
+
+void VehicleStep::run(btRaycastVehicle& vehicle, btVehicleRaycaster& raycaster, btRigidBody& ground,
+                      btScalar step) {
+    const int wheels = vehicle.getNumWheels();
+    right_.resize(static_cast<std::size_t>(wheels));
+    for (int i = 0; i < wheels; ++i) {
+        btWheelInfo& wheel = vehicle.m_wheelInfo[i];
+        vehicle.updateWheelTransformsWS(wheel, false);
+        right_[static_cast<std::size_t>(i)] = rightColumn(vehicle, wheel);
+    }
+
+    for (int i = 0; i < wheels; ++i) castRay(vehicle, raycaster, ground, vehicle.m_wheelInfo[i]);
+
+    vehicle.updateSuspension(step);
+
+    btRigidBody* chassis = vehicle.getRigidBody();
+    for (int i = 0; i < wheels; ++i) {
+        btWheelInfo& wheel = vehicle.m_wheelInfo[i];
+        btScalar suspensionForce = wheel.m_wheelsSuspensionForce;
+        if (suspensionForce > wheel.m_maxSuspensionForce) suspensionForce = wheel.m_maxSuspensionForce;
+        const btVector3 impulse = wheel.m_raycastInfo.m_contactNormalWS * suspensionForce * step;
+        const btVector3 relpos = wheel.m_raycastInfo.m_contactPointWS - chassis->getCenterOfMassPosition();
+        chassis->applyImpulse(impulse, relpos);
+    }
+
+    friction(vehicle, step);
+
+    const int forwardAxis = vehicle.getForwardAxis();
+    for (int i = 0; i < wheels; ++i) {
+        btWheelInfo& wheel = vehicle.m_wheelInfo[i];
+        const btVector3 relpos = wheel.m_raycastInfo.m_hardPointWS - chassis->getCenterOfMassPosition();
+        const btVector3 vel = chassis->getVelocityInLocalPoint(relpos);
+        if (wheel.m_raycastInfo.m_isInContact) {
+            const btTransform& chassisWorldTransform = vehicle.getChassisWorldTransform();
+            btVector3 fwd(chassisWorldTransform.getBasis()[0][forwardAxis],
+                          chassisWorldTransform.getBasis()[1][forwardAxis],
+                          chassisWorldTransform.getBasis()[2][forwardAxis]);
+            const btScalar proj = fwd.dot(wheel.m_raycastInfo.m_contactNormalWS);
+            fwd -= wheel.m_raycastInfo.m_contactNormalWS * proj;
+            const btScalar proj2 = fwd.dot(vel);
+            wheel.m_deltaRotation = (proj2 * step) / (wheel.m_wheelsRadius);
+            wheel.m_rotation += wheel.m_deltaRotation;
+        } else {
+            wheel.m_rotation += wheel.m_deltaRotation;
+        }
+        wheel.m_deltaRotation *= btScalar(0.99);  // the spin dies away while the wheel is off the ground
+    }
+}
+
+// Bullet's updateWheelTransform makes the wheel's basis as steering x spin x (right, up, forward) and
+// friction reads its right-axis column. Column j of a product m1 x m2 is m2's column j dotted with each
+// row of m1 (btMatrix3x3::operator*, element by element), and m2's right-axis column is -right.
+btVector3 VehicleStep::rightColumn(const btRaycastVehicle& vehicle, const btWheelInfo& wheel) const {
+    (void)vehicle;
+    const btVector3 up = -wheel.m_raycastInfo.m_wheelDirectionWS;
+    const btVector3& right = wheel.m_raycastInfo.m_wheelAxleWS;
+    const btQuaternion steeringOrn(up, wheel.m_steering);
+    const btMatrix3x3 steeringMat(steeringOrn);
+    const btQuaternion rotatingOrn(right, -wheel.m_rotation);
+    const btMatrix3x3 rotatingMat(rotatingOrn);
+    const btMatrix3x3 turn = steeringMat * rotatingMat;
+    const btVector3 column(-right[0], -right[1], -right[2]);
+    btVector3 out;
+    for (int r = 0; r < 3; ++r)
+        out[r] = column[0] * turn[r][0] + column[1] * turn[r][1] + column[2] * turn[r][2];
+    return out;
+}
+
+// btRaycastVehicle::rayCast, the wheel placed already.
+void VehicleStep::castRay(btRaycastVehicle& vehicle, btVehicleRaycaster& raycaster, btRigidBody& ground,
+                          btWheelInfo& wheel) {
+    const btScalar raylen = wheel.getSuspensionRestLength() + wheel.m_wheelsRadius;
+    const btVector3 rayvector = wheel.m_raycastInfo.m_wheelDirectionWS * (raylen);
+    const btVector3& source = wheel.m_raycastInfo.m_hardPointWS;
+    wheel.m_raycastInfo.m_contactPointWS = source + rayvector;
+    const btVector3& target = wheel.m_raycastInfo.m_contactPointWS;
+
+    btVehicleRaycaster::btVehicleRaycasterResult rayResults;
+    void* object = raycaster.castRay(source, target, rayResults);
+    wheel.m_raycastInfo.m_groundObject = 0;
+    if (object) {
+        const btScalar param = rayResults.m_distFraction;
+        wheel.m_raycastInfo.m_contactNormalWS = rayResults.m_hitNormalInWorld;
+        wheel.m_raycastInfo.m_isInContact = true;
+        wheel.m_raycastInfo.m_groundObject = &ground;
+
+        const btScalar hitDistance = param * raylen;
+        wheel.m_raycastInfo.m_suspensionLength = hitDistance - wheel.m_wheelsRadius;
+        const btScalar minSuspensionLength =
+            wheel.getSuspensionRestLength() - wheel.m_maxSuspensionTravelCm * btScalar(0.01);
+        const btScalar maxSuspensionLength =
+            wheel.getSuspensionRestLength() + wheel.m_maxSuspensionTravelCm * btScalar(0.01);
+        if (wheel.m_raycastInfo.m_suspensionLength < minSuspensionLength)
+            wheel.m_raycastInfo.m_suspensionLength = minSuspensionLength;
+        if (wheel.m_raycastInfo.m_suspensionLength > maxSuspensionLength)
+            wheel.m_raycastInfo.m_suspensionLength = maxSuspensionLength;
+
+        wheel.m_raycastInfo.m_contactPointWS = rayResults.m_hitPointInWorld;
+        const btScalar denominator =
+            wheel.m_raycastInfo.m_contactNormalWS.dot(wheel.m_raycastInfo.m_wheelDirectionWS);
+        const btVector3 relpos =
+            wheel.m_raycastInfo.m_contactPointWS - vehicle.getRigidBody()->getCenterOfMassPosition();
+        const btVector3 chassisVelocityAtContactPoint =
+            vehicle.getRigidBody()->getVelocityInLocalPoint(relpos);
+        const btScalar projVel = wheel.m_raycastInfo.m_contactNormalWS.dot(chassisVelocityAtContactPoint);
+        if (denominator >= btScalar(-0.1)) {
+            wheel.m_suspensionRelativeVelocity = btScalar(0.0);
+            wheel.m_clippedInvContactDotSuspension = btScalar(1.0) / btScalar(0.1);
+        } else {
+            const btScalar inv = btScalar(-1.) / denominator;
+            wheel.m_suspensionRelativeVelocity = projVel * inv;
+            wheel.m_clippedInvContactDotSuspension = inv;
+        }
+    } else {
+        // Off the ground: the wheel hangs at rest.
+        wheel.m_raycastInfo.m_suspensionLength = wheel.getSuspensionRestLength();
+        wheel.m_suspensionRelativeVelocity = btScalar(0.0);
+        wheel.m_raycastInfo.m_contactNormalWS = -wheel.m_raycastInfo.m_wheelDirectionWS;
+        wheel.m_clippedInvContactDotSuspension = btScalar(1.0);
+    }
+}
+
+// btRaycastVehicle::updateFriction, reading the wheel's right column found in run().
+void VehicleStep::friction(btRaycastVehicle& vehicle, btScalar timeStep) {
+    const int wheels = vehicle.getNumWheels();
+    if (!wheels) return;
+    const auto n = static_cast<std::size_t>(wheels);
+    forward_.resize(n);
+    axle_.resize(n);
+    forwardImpulse_.resize(n);
+    sideImpulse_.resize(n);
+    btRigidBody* chassis = vehicle.getRigidBody();
+
+    int numWheelsOnGround = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (vehicle.m_wheelInfo[static_cast<int>(i)].m_raycastInfo.m_groundObject) numWheelsOnGround++;
+        sideImpulse_[i] = btScalar(0.);
+        forwardImpulse_[i] = btScalar(0.);
+    }
+
+    for (std::size_t i = 0; i < n; ++i) {
+        btWheelInfo& wheelInfo = vehicle.m_wheelInfo[static_cast<int>(i)];
+        auto* groundObject = static_cast<btRigidBody*>(wheelInfo.m_raycastInfo.m_groundObject);
+        if (!groundObject) continue;
+        axle_[i] = -right_[i];
+        const btVector3& surfNormalWS = wheelInfo.m_raycastInfo.m_contactNormalWS;
+        const btScalar proj = axle_[i].dot(surfNormalWS);
+        axle_[i] -= surfNormalWS * proj;
+        axle_[i] = axle_[i].normalize();
+        forward_[i] = surfNormalWS.cross(axle_[i]);
+        forward_[i].normalize();
+        resolveSingleBilateral(*chassis, wheelInfo.m_raycastInfo.m_contactPointWS, *groundObject,
+                               wheelInfo.m_raycastInfo.m_contactPointWS, btScalar(0.), axle_[i],
+                               sideImpulse_[i], timeStep);
+        // Bullet then scales the side impulse by its sideFrictionStiffness2, 1.
+    }
+
+    const btScalar sideFactor = btScalar(1.);
+    const btScalar fwdFactor = 0.5;
+    bool sliding = false;
+    for (std::size_t wheel = 0; wheel < n; ++wheel) {
+        btWheelInfo& wheelInfo = vehicle.m_wheelInfo[static_cast<int>(wheel)];
+        auto* groundObject = static_cast<btRigidBody*>(wheelInfo.m_raycastInfo.m_groundObject);
+        btScalar rolling = 0.f;
+        if (groundObject) {
+            if (wheelInfo.m_engineForce != 0.f) {
+                rolling = wheelInfo.m_engineForce * timeStep;
+            } else {
+                const btScalar defaultRollingFrictionImpulse = 0.f;
+                const btScalar maxImpulse =
+                    wheelInfo.m_brake ? wheelInfo.m_brake : defaultRollingFrictionImpulse;
+                const WheelContactPoint contact(chassis, groundObject,
+                                                wheelInfo.m_raycastInfo.m_contactPointWS, forward_[wheel],
+                                                maxImpulse);
+                rolling = rollingFriction(contact, numWheelsOnGround);
+            }
+        }
+        forwardImpulse_[wheel] = btScalar(0.);
+        wheelInfo.m_skidInfo = btScalar(1.);
+        if (groundObject) {
+            wheelInfo.m_skidInfo = btScalar(1.);
+            const btScalar maximp = wheelInfo.m_wheelsSuspensionForce * timeStep * wheelInfo.m_frictionSlip;
+            const btScalar maximpSide = maximp;
+            const btScalar maximpSquared = maximp * maximpSide;
+            forwardImpulse_[wheel] = rolling;
+            const btScalar x = (forwardImpulse_[wheel]) * fwdFactor;
+            const btScalar y = (sideImpulse_[wheel]) * sideFactor;
+            const btScalar impulseSquared = (x * x + y * y);
+            if (impulseSquared > maximpSquared) {
+                sliding = true;
+                const btScalar factor = maximp / btSqrt(impulseSquared);
+                wheelInfo.m_skidInfo *= factor;
+            }
+        }
+    }
+
+    if (sliding) {
+        for (std::size_t wheel = 0; wheel < n; ++wheel) {
+            if (sideImpulse_[wheel] != btScalar(0.)) {
+                const btScalar skid = vehicle.m_wheelInfo[static_cast<int>(wheel)].m_skidInfo;
+                if (skid < btScalar(1.)) {
+                    forwardImpulse_[wheel] *= skid;
+                    sideImpulse_[wheel] *= skid;
+                }
+            }
+        }
+    }
+
+    const int upAxis = vehicle.getUpAxis();
+    for (std::size_t wheel = 0; wheel < n; ++wheel) {
+        btWheelInfo& wheelInfo = vehicle.m_wheelInfo[static_cast<int>(wheel)];
+        btVector3 relPos = wheelInfo.m_raycastInfo.m_contactPointWS - chassis->getCenterOfMassPosition();
+        if (forwardImpulse_[wheel] != btScalar(0.))
+            chassis->applyImpulse(forward_[wheel] * (forwardImpulse_[wheel]), relPos);
+        if (sideImpulse_[wheel] != btScalar(0.)) {
+            const btVector3 sideImp = axle_[wheel] * sideImpulse_[wheel];
+            const btVector3 chassisWorldUp = chassis->getCenterOfMassTransform().getBasis().getColumn(upAxis);
+            relPos -= chassisWorldUp * (chassisWorldUp.dot(relPos) * (1.f - wheelInfo.m_rollInfluence));
+            chassis->applyImpulse(sideImp, relPos);
+            // Bullet gives the ground the opposite impulse: its fixed body has no mass, so nothing moves.
+        }
+    }
+}
+
+}  // namespace binrun

@@ -1,0 +1,35 @@
+#pragma once
+
+// Engine-internal (Bullet types): one step of a Bullet raycast vehicle, without the work nobody reads.
+
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+namespace binrun {
+
+/// Steps a `btRaycastVehicle` exactly as its own `updateVehicle` does (Bullet 3.24, the same operations
+/// in the same order, so the chassis moves bit for bit the same), less what only costs:
+/// - each wheel's world transform: friction reads one column of its basis, so only that column is
+///   worked out (the wheel's `m_worldTransform` is left as it was; `updateWheelTransform` makes it
+///   for whoever draws the wheel);
+/// - the second placing of each wheel before its ray (the chassis has not moved since the first);
+/// - the friction impulse on the ground, which is Bullet's fixed body of no mass (a no-op);
+/// - the vehicle's km/h figure (`getCurrentSpeedKmHour`), which nothing here reads.
+class VehicleStep {
+  public:
+    /// `ground` is what Bullet's vehicle stands on whatever its rays hit: btActionInterface::getFixedBody().
+    void run(btRaycastVehicle& vehicle, btVehicleRaycaster& raycaster, btRigidBody& ground, btScalar step);
+
+  private:
+    btVector3 rightColumn(const btRaycastVehicle& vehicle, const btWheelInfo& wheel) const;
+    static void castRay(btRaycastVehicle& vehicle, btVehicleRaycaster& raycaster, btRigidBody& ground,
+                        btWheelInfo& wheel);
+    void friction(btRaycastVehicle& vehicle, btScalar step);
+
+    std::vector<btVector3> right_;  // each wheel's basis column along the vehicle's right axis
+    std::vector<btVector3> forward_, axle_;
+    std::vector<btScalar> forwardImpulse_, sideImpulse_;
+};
+
+}  // namespace binrun
