@@ -105,8 +105,9 @@ const FrameBatches& DrawBatcher::build(const RenderScene& scene, const RenderSet
         const float depth = glm::dot(center - eye, forward);
         if (depth - radius > settings.drawDistance) continue;
         const Mesh& full = *item.mesh;
-        const bool coarse = full.coarse && depth > full.coarseBeyond * std::max(local.halfSize.x * scale.x,
-                                                                                local.halfSize.z * scale.z);
+        const glm::vec3 coarseSize = full.coarseAxes * local.halfSize * scale;
+        const bool coarse =
+            full.coarse && depth > full.coarseBeyond * std::max({coarseSize.x, coarseSize.y, coarseSize.z});
         const MeshHandle& mesh = coarse ? full.coarse : item.mesh;
         const bool seen = view.intersectsSphere(center, radius);
         const bool castsInBox = item.castShadows && shadowBox && shadowBox->intersectsSphere(center, radius);

@@ -182,15 +182,20 @@ TEST(DrawBatcher, OpaqueDrawsRunNearToFarWithTheGroundLast) {
     }
 }
 
-// A thin pole far off draws its coarse mesh; up close, or as wide as a fountain at the same distance,
-// the full one. The shadow pass picks the same.
-TEST(DrawBatcher, FarThinCylindersDrawTheirCoarseMesh) {
+// Far thin things draw their coarse mesh: a lamp pole (six sides), a lane mark (its top and bottom);
+// up close, or as wide as a fountain or as tall as a house at the same distance, the full one. The
+// shadow pass picks the same.
+TEST(DrawBatcher, FarThinThingsDrawTheirCoarseMesh) {
     MeshLibrary meshes;
-    const MeshHandle cylinder = meshes.find("cylinder");
-    ASSERT_TRUE(cylinder->coarse);
-    EXPECT_LT(cylinder->coarse->indices.size(), cylinder->indices.size());
+    const MeshHandle cylinder = meshes.find("cylinder"), box = meshes.find("box");
+    for (const MeshHandle& m : {cylinder, box}) {
+        ASSERT_TRUE(m->coarse);
+        EXPECT_LT(m->coarse->indices.size(), m->indices.size());
+    }
+    EXPECT_EQ(box->coarse->bounds().size(), glm::vec3(1.0f)) << "the same shape";
     std::vector<MaterialHandle> metal{makeMaterial({0.4f, 0.4f, 0.4f, 1})},
-        stone{makeMaterial({0.7f, 0.7f, 0.7f, 1})};
+        stone{makeMaterial({0.7f, 0.7f, 0.7f, 1})}, paint{makeMaterial({1, 1, 1, 1})},
+        wall{makeMaterial({0.8f, 0.6f, 0.5f, 1})};
     RenderScene scene;
     scene.camera.lookAt({0, 2, -10}, {0, 2, 0});
     auto at = [](float z, glm::vec3 size) {
@@ -199,19 +204,26 @@ TEST(DrawBatcher, FarThinCylindersDrawTheirCoarseMesh) {
     scene.draw(cylinder, metal, at(-7.0f, {0.18f, 6, 0.18f}));  // 3 m away: 33 widths
     scene.draw(cylinder, metal, at(10.0f, {0.18f, 6, 0.18f}));  // 20 m away: 222 widths
     scene.draw(cylinder, stone, at(10.0f, {7, 0.6f, 7}));       // 20 m away: 6 widths
+    scene.draw(box, paint, at(-6.0f, {0.15f, 0.01f, 3}));       // 4 m away: 800 heights
+    scene.draw(box, paint, at(40.0f, {0.15f, 0.01f, 3}));       // 50 m away: 10,000 heights
+    scene.draw(box, wall, at(40.0f, {10, 12, 10}));             // 50 m away: 8 heights
     DrawBatcher batcher;
     const glm::mat4 vp = scene.camera.projection(16.0f / 9.0f) * scene.camera.view();
-    const Frustum box(glm::orthoLH_NO(-50.0f, 50.0f, -50.0f, 50.0f, -100.0f, 100.0f));
-    const FrameBatches& b = batcher.build(scene, RenderSettings{}, Frustum(vp), box);
+    const Frustum sunBox(glm::orthoLH_NO(-80.0f, 80.0f, -80.0f, 80.0f, -100.0f, 100.0f));
+    const FrameBatches& b = batcher.build(scene, RenderSettings{}, Frustum(vp), sunBox);
     std::map<std::pair<const Mesh*, const Material*>, std::uint32_t> drawn;
     for (const DrawBatch& d : b.opaque) drawn[{d.mesh->get(), d.material}] += d.instanceCount;
     EXPECT_EQ((drawn[{cylinder.get(), metal[0].get()}]), 1u) << "the near pole";
     EXPECT_EQ((drawn[{cylinder->coarse.get(), metal[0].get()}]), 1u) << "the far pole";
     EXPECT_EQ((drawn[{cylinder.get(), stone[0].get()}]), 1u) << "the fountain";
+    EXPECT_EQ((drawn[{box.get(), paint[0].get()}]), 1u) << "the near lane mark";
+    EXPECT_EQ((drawn[{box->coarse.get(), paint[0].get()}]), 1u) << "the far lane mark";
+    EXPECT_EQ((drawn[{box.get(), wall[0].get()}]), 1u) << "the house";
     std::uint32_t coarseCasters = 0;
     for (const DrawBatch& d : b.shadowCasters)
-        coarseCasters += d.mesh->get() == cylinder->coarse.get() ? d.instanceCount : 0;
-    EXPECT_EQ(coarseCasters, 1u);
+        if (d.mesh->get() == cylinder->coarse.get() || d.mesh->get() == box->coarse.get())
+            coarseCasters += d.instanceCount;
+    EXPECT_EQ(coarseCasters, 2u);
 }
 
 }  // namespace
