@@ -355,14 +355,11 @@ DriveControls BikeHunter::chase(const TruckState& truck, const PathFollower& f, 
 
     // The closing speed it can still shed before the bike: sqrt(2 a d).
     auto closing = [&](float metres) { return std::sqrt(2.0f * s_.brakeDecel * std::max(metres, 0.0f)); };
-    const bool straight = straightAhead(f, along, std::max(room, 0.0f) + 15.0f);
     float want;
     if (room > 15.0f) {  // catching up
         want = bikeSpeed + closing(room - s_.holdGap);
     } else if (partFor_ > 0) {
         want = bikeSpeed - s_.dropBack;
-    } else if (!straight) {  // through a corner of the loop: follow a little way back
-        want = bikeSpeed + std::clamp(0.8f * (room - s_.holdGap - 3.0f), -3.0f, closing(room - s_.holdGap));
     } else {
         // Time the ram: on full throttle from here, when would the truck touch the bike? Not before
         // the invulnerable second is over (that contact would be wasted and leave it pressed against

@@ -17,8 +17,8 @@
 //   speed on the gap along the loop: it closes in and rams. A hit leaves it touching the bike, and only
 //   a new contact after the bike's invulnerable second hurts it, so it drops back a little and goes
 //   again on full throttle at the moment that brings it onto the bike just as the second is over: a
-//   hit every 1.2 s or so. Through the loop's corners it follows without ramming, and everywhere on
-//   the loop it goes no faster than it can brake down to for the bends ahead.
+//   hit every 1.2 s or so, on the straights and through the bends alike; everywhere on the loop it
+//   goes no faster than it can brake down to for the bends ahead.
 //
 // Pushed off the line, turned away from it, or finding itself ahead of the bike, it prices the
 // intercept afresh from where it stands. A truck standing still against its will backs off.
@@ -62,9 +62,10 @@ class BikeHunter {
         float invulnerableSeconds = 1.05f;  // just over the bike's invulnerable second
         float touchRoom = 0.05f;            // metres from bumper to bike: touching
         float partSeconds = 0.3f;           // pressed against it with no hit: drops back this long
-        float holdGap = 2.0f;               // metres kept between bumper and bike through a corner
+        float holdGap = 2.0f;               // metres from bumper to bike it closes to when catching up
         float brakeDecel = 4.0f;            // m/s² it plans to shed closing speed with
-        float lateralGrip = 5.0f;           // m/s² the truck holds a bend of the loop with
+        float lateralGrip = 7.0f;           // m/s² the truck holds a bend of the loop with (it keeps to
+                                            // the line alike up to 9; by 11 it starts to run wide)
         float bendLookahead = 40.0f;        // metres of the loop ahead it slows for
         float maxSpeed = 17.0f;             // m/s on the loop's straights
         float lookahead = 7.0f;             // metres, at least, of pure pursuit

@@ -1,14 +1,19 @@
 // The UI painter through SDL's offscreen driver (Mesa's llvmpipe): the sprites a new scene does not
-// draw are let go, and one let go is read again, looking the same, when it is drawn later. Skipped
-// where no GLES 3.0 context can be made.
+// draw are let go, and one let go is read again, looking the same, when it is drawn later; a sprite
+// keeps its colours at every size it is drawn (large ones on llvmpipe's fast path, small ones through
+// their mipmaps); the font atlas gains the larger sizes when larger text is drawn. Skipped where no GLES
+// 3.0 context can be made.
 
 #include "platform/backend/desktop/ui_painter.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "platform/backend/desktop/frame_drawer.h"
 #include "platform/backend/desktop/window.h"
 #include "platform/render/gl/gl_renderer.h"
+#include "platform/render/png_file.h"
 
 namespace binrun {
 namespace {
@@ -82,6 +87,40 @@ TEST_F(UiPainterTest, SpritesANewSceneDoesNotDrawAreLetGoAndComeBackTheSame) {
     const Rgba8 coinMiddle = again.at(80, 80);
     EXPECT_GT(coinMiddle.r + coinMiddle.g, 200) << "the coin is drawn, not left black";
     EXPECT_TRUE(log_.empty()) << log_.front();
+}
+
+// The mean colour of a picture's pixels over black, each channel 0..255.
+std::array<double, 3> meanOverBlack(const PixelImage& image, int x0, int y0, int w, int h) {
+    std::array<double, 3> sum{0, 0, 0};
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const Rgba8 p = image.at(x, y);
+            const double a = p.a / 255.0;
+            sum[0] += p.r * a, sum[1] += p.g * a, sum[2] += p.b * a;
+        }
+    for (double& c : sum) c /= static_cast<double>(w) * h;
+    return sum;
+}
+
+TEST_F(UiPainterTest, SpritesKeepTheirColoursAtEverySize) {
+    const PngRead png = readPng(std::string(BINRUN_SOURCE_DIR) + "/assets/sprites/brake.png");
+    ASSERT_TRUE(png.ok()) << png.error;
+    const std::array<double, 3> file = meanOverBlack(png.image, 0, 0, png.image.width(), png.image.height());
+    struct Case {
+        float size;  // drawn square, pixels (the file is 256: 128 and up read it bilinearly, 64 its mipmaps)
+        Color tint;
+    };
+    for (const Case& c : {Case{160, {1, 1, 1, 1}}, Case{128, {1, 0.5f, 0.25f, 1}}, Case{64, {1, 1, 1, 1}}}) {
+        UiDrawItem item = spriteAt("brake", 10);
+        item.width = item.height = c.size;
+        item.color = c.tint;
+        const PixelImage shot = paint({item});
+        const int size = static_cast<int>(c.size);
+        const std::array<double, 3> drawn = meanOverBlack(shot, 10, 20, size, size);
+        const float tint[3] = {c.tint.r, c.tint.g, c.tint.b};
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(drawn[k], file[k] * tint[k], 6.0) << "channel " << k << " at " << c.size << " px";
+    }
 }
 
 UiDrawItem textOf(const std::string& text, float pixels) {

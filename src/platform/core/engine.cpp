@@ -63,7 +63,9 @@ int Engine::addMoveWatcher(Watch what) {
 
 void Engine::watchMoves(int watcher, GameObject& object, bool watch) {
     const std::uint32_t bit = 1u << watcher;
+    const bool was = object.watchedBy_ != 0;
     object.watchedBy_ = watch ? object.watchedBy_ | bit : object.watchedBy_ & ~bit;
+    if (was != (object.watchedBy_ != 0)) object.addMarkedBelow(was ? -1 : 1);
 }
 
 void Engine::objectMoved(GameObject& o) {
@@ -104,6 +106,7 @@ GameObject* Engine::createObject(const std::string& name, GameObject* parent) {
     } else {
         o->inScene_ = true;
         o->activeInHierarchy_ = o->activeSelf_;
+        ++sceneVersion_;
         roots_.push_back(o);
     }
     return o;
@@ -126,6 +129,7 @@ void Engine::attachRoots(const std::vector<GameObject*>& roots, GameObject* pare
         if (parent) {
             r->parent_ = parent;
             parent->children_.push_back(r);
+            parent->addMarkedBelow(r->markedBelow_);
         } else {
             roots_.push_back(r);
         }
@@ -164,6 +168,7 @@ GameObject* Engine::instantiate(const GameObject& original, GameObject* parent) 
             GameObject* dstParent = copyOf.at(src.parent_);
             o->parent_ = dstParent;
             dstParent->children_.push_back(o);
+            dstParent->addMarkedBelow(o->markedBelow_);
         }
         copyOf[&src] = o;
     });
@@ -177,6 +182,7 @@ void Engine::markDestroyed(GameObject& object) {
         if (o.destroyed_) return false;  // its tree is marked already
         const bool wasActive = o.activeInHierarchy_;
         o.destroyed_ = true;
+        ++sceneVersion_;
         for (auto& c : o.components_) {
             if (c->destroyed_) continue;
             if (wasActive && c->enabledCalled_) {
@@ -203,6 +209,7 @@ void Engine::destroy(Component* c) {
         guarded(*c, "onDisable", [&] { c->onDisable(); });
     }
     c->destroyed_ = true;
+    ++sceneVersion_;
     c->stopAllSequences();
     pendingDestroyComponents_.push_back(c);
 }
@@ -268,6 +275,7 @@ std::vector<Component*> Engine::componentsOfType(const std::string& typeName) co
 // ---- lifecycle ----------------------------------------------------------------------------
 
 void Engine::updateActiveInHierarchy(GameObject& o, bool parentActive) {
+    ++sceneVersion_;
     forEachInTree(o, [&](GameObject& x) {
         const bool above = &x == &o ? parentActive : x.parent_->activeInHierarchy_;
         x.activeInHierarchy_ = above && x.activeSelf_ && x.inScene_;
@@ -378,12 +386,14 @@ void Engine::runPendingStarts() {
 
 void Engine::addLive(Component* c) {
     c->liveOrder_ = nextLiveOrder_++;
+    ++sceneVersion_;
     live_.push_back(c);
     for (auto& list : passLists_) list.push_back(c);
 }
 
 void Engine::compactFreed() {
     if (!freed_.empty()) {
+        ++sceneVersion_;
         auto gone = [this](const Component* c) { return freed_.count(c) > 0; };
         std::erase_if(live_, gone);
         std::erase_if(pendingStart_, gone);
@@ -544,7 +554,10 @@ void Engine::flushDestroyed() {
             for (GameObject* x : all)
                 for (auto& c : x->components_)
                     if (c->awakened_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
-            if (o->parent_) std::erase(o->parent_->children_, o);
+            if (o->parent_) {
+                o->parent_->addMarkedBelow(-o->markedBelow_);
+                std::erase(o->parent_->children_, o);
+            }
             o->parent_ = nullptr;
             for (GameObject* x : all) freeObject(x);
         }

@@ -113,6 +113,9 @@ class Engine {
     bool moveIsNews(const GameObject& object) const {
         return ((watchEverything_ | object.watchedBy_) & ~object.listedFor_) != 0;
     }
+    bool watchesEverything() const { return watchEverything_ != 0; }
+    // A stamp for each move, later than every one before it (GameObject's transform versions).
+    std::uint64_t nextMoveStamp() { return ++moveStamp_; }
 
     // Objects.
     GameObject* createObject(const std::string& name, GameObject* parent = nullptr);
@@ -146,6 +149,10 @@ class Engine {
         return out;
     }
     std::vector<Component*> componentsOfType(const std::string& typeName) const;  // on active objects
+    // Moves whenever what findObjectsOfType answers may change: a component joins or leaves the scene,
+    // is destroyed, or an object is switched on or off. A system that asks every frame (the drawing)
+    // keeps its answer until this moves. Enabling a component does not move it: callers check enabled().
+    std::uint64_t sceneVersion() const { return sceneVersion_; }
 
     // Calls by name through the reflection table.
     // Calls `operation` on `target`; the result is the operation's value as JSON (null for none).
@@ -247,6 +254,7 @@ class Engine {
     std::vector<GameObject*> objects_;  // every object, creation order; null once freed
     std::vector<GameObject*> roots_;    // objects in the scene without a parent
     std::vector<Component*> live_;      // components in the scene, creation order
+    std::uint64_t sceneVersion_ = 0;    // see sceneVersion()
     // live_ less those idle in each pass and those parked out of it while disabled or inactive,
     // in live_'s order (liveOrder_).
     std::array<std::vector<Component*>, kPassCount> passLists_;
@@ -264,6 +272,7 @@ class Engine {
     std::set<std::pair<uint64_t, const char*>> reported_;
     std::vector<std::vector<ObjectRef>> moved_;  // per move watcher: listed since its last take
     std::uint32_t watchEverything_ = 0;          // a bit per watcher of every object
+    std::uint64_t moveStamp_ = 0;
 };
 
 template <class Fn>

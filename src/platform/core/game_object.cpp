@@ -32,9 +32,16 @@ void GameObject::setActive(bool active) {
 }
 
 void GameObject::moved() {
-    ++transformVersion_;
+    movedAt_ = engine_->nextMoveStamp();
+    if (markedBelow_ > 0 || engine_->watchesEverything()) listMoved();
+}
+
+// Parents before children, children in order: the order watchers have always heard of them in.
+void GameObject::listMoved() {
     if (inScene_ && engine_->moveIsNews(*this)) engine_->objectMoved(*this);
-    for (GameObject* c : children_) c->moved();
+    const bool everything = engine_->watchesEverything();
+    for (GameObject* c : children_)
+        if (everything || c->markedBelow_ > 0) c->listMoved();
 }
 
 void GameObject::setLocalPosition(const glm::vec3& p) {
@@ -57,11 +64,12 @@ void GameObject::setLocalScale(const glm::vec3& s) {
 }
 
 glm::mat4 GameObject::localToWorld() const {
-    if (worldVersion_ == transformVersion_) return worldMatrix_;
+    const std::uint64_t version = transformVersion();
+    if (worldVersion_ == version) return worldMatrix_;
     glm::mat4 m = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
                   glm::scale(glm::mat4(1), localScale_);
     worldMatrix_ = parent_ ? parent_->localToWorld() * m : m;
-    worldVersion_ = transformVersion_;
+    worldVersion_ = version;
     return worldMatrix_;
 }
 
@@ -155,14 +163,17 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
     if (newParent == parent_ || newParent == this) return;
     const glm::vec3 pos = position();
     const glm::quat rot = rotation();
-    if (parent_)
+    if (parent_) {
+        parent_->addMarkedBelow(-markedBelow_);
         std::erase(parent_->children_, this);
-    else
+    } else {
         std::erase(engine_->rootsForReparent(), this);
+    }
     parent_ = newParent;
-    if (parent_)
+    if (parent_) {
         parent_->children_.push_back(this);
-    else if (inScene_)
+        parent_->addMarkedBelow(markedBelow_);
+    } else if (inScene_)
         engine_->rootsForReparent().push_back(this);
     // The world pose is kept or not; either way the subtree's world values may have changed.
     if (keepWorldPose) {
@@ -217,6 +228,7 @@ Component* GameObject::addComponent(std::unique_ptr<Component> component) {
 void GameObject::setParentDetached(GameObject* parent) {
     parent_ = parent;
     parent->children_.push_back(this);
+    parent->addMarkedBelow(markedBelow_);
     moved();  // not in the scene yet: only the versions change
 }
 

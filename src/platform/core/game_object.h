@@ -7,10 +7,12 @@
 // which they were destroyed.
 //
 // Transforms say what moved: position, rotation and scale are set only through the setters. A change
-// that alters a value bumps the transform version of the object and of everything under it, and lists
-// each of them once for every move watcher of the engine (Engine::addMoveWatcher), so physics and
+// that alters a value changes the transform version of the object and of everything under it, and
+// lists each of them once for every move watcher of the engine (Engine::addMoveWatcher), so physics and
 // drawing take what moved since their last pass instead of polling the scene. Setting a value equal
-// to the current one is no move. Reparenting counts as a move of the whole subtree.
+// to the current one is no move. Reparenting counts as a move of the whole subtree. A move stamps the
+// object alone (a version is the latest stamp on the way up to the root), and walks down only towards
+// objects some watcher marked, so a truck's fifty parts following its body each step cost two.
 
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
@@ -60,7 +62,11 @@ class GameObject : public Object {
     void setLocalScale(const glm::vec3& local);
     /// Changes whenever this object's world pose may have changed (its own transform, an ancestor's,
     /// or its parent). Caches of world values compare it.
-    std::uint32_t transformVersion() const { return transformVersion_; }
+    std::uint64_t transformVersion() const {
+        std::uint64_t v = movedAt_;
+        for (const GameObject* p = parent_; p; p = p->parent_) v = p->movedAt_ > v ? p->movedAt_ : v;
+        return v;
+    }
 
     glm::vec3 position() const;
     void setPosition(const glm::vec3& world);
@@ -150,17 +156,23 @@ class GameObject : public Object {
     };
     Lookup& lookup(const std::type_info& type) const;
     void componentsChanged() { ++componentsVersion_; }
-    // Bumps the version of this subtree and lists it for the move watchers.
+    // Stamps this object moved (its subtree's versions change) and lists the subtree for the watchers.
     void moved();
+    void listMoved();
+    // Counts this subtree's marked objects in every object on the way up to the root.
+    void addMarkedBelow(int delta) {
+        for (GameObject* o = this; o; o = o->parent_) o->markedBelow_ += delta;
+    }
 
     glm::vec3 localPosition_{0};
     glm::quat localRotation_{1, 0, 0, 0};
     glm::vec3 localScale_{1};
-    std::uint32_t transformVersion_ = 0;
-    mutable std::uint32_t worldVersion_ = ~0u;  // the version worldMatrix_ was made for
+    std::uint64_t movedAt_ = 0;                   // the engine's move stamp of its last move
+    mutable std::uint64_t worldVersion_ = ~0ull;  // the version worldMatrix_ was made for
     mutable glm::mat4 worldMatrix_{1.0f};
     std::uint32_t listedFor_ = 0;  // a bit per move watcher that has this object on its list
     std::uint32_t watchedBy_ = 0;  // a bit per watcher of marked objects that marked this one
+    int markedBelow_ = 0;          // objects of this subtree (itself too) some watcher marked
 
     Engine* engine_;
     GameObject* parent_ = nullptr;

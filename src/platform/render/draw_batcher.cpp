@@ -104,6 +104,11 @@ const FrameBatches& DrawBatcher::build(const RenderScene& scene, const RenderSet
         // Along the camera's axis, as the fog thickens: whatever is cut off has faded out first.
         const float depth = glm::dot(center - eye, forward);
         if (depth - radius > settings.drawDistance) continue;
+        const Mesh& full = *item.mesh;
+        const glm::vec3 coarseSize = full.coarseAxes * local.halfSize * scale;
+        const bool coarse =
+            full.coarse && depth > full.coarseBeyond * std::max({coarseSize.x, coarseSize.y, coarseSize.z});
+        const MeshHandle& mesh = coarse ? full.coarse : item.mesh;
         const bool seen = view.intersectsSphere(center, radius);
         const bool castsInBox = item.castShadows && shadowBox && shadowBox->intersectsSphere(center, radius);
         if (!seen && !castsInBox) continue;
@@ -120,20 +125,20 @@ const FrameBatches& DrawBatcher::build(const RenderScene& scene, const RenderSet
             const bool isTranslucent = material->color.a < 0.999f;
             if (castsInBox && material->castsShadow && !isTranslucent) {
                 if (item.moving) {
-                    addGrouped(movingIndex_, movingGroups_, movingUsed_, item.mesh, sub, material,
-                               glm::vec2(0.0f), instance, depth);
+                    addGrouped(movingIndex_, movingGroups_, movingUsed_, mesh, sub, material, glm::vec2(0.0f),
+                               instance, depth);
                 } else {
-                    addGrouped(shadowIndex_, shadowGroups_, shadowUsed_, item.mesh, sub, material,
-                               glm::vec2(0.0f), instance, depth);
-                    mix(reinterpret_cast<std::uintptr_t>(item.mesh.get()));
+                    addGrouped(shadowIndex_, shadowGroups_, shadowUsed_, mesh, sub, material, glm::vec2(0.0f),
+                               instance, depth);
+                    mix(reinterpret_cast<std::uintptr_t>(mesh.get()));
                     mix(reinterpret_cast<std::uintptr_t>(material) + sub);
                 }
             }
             if (!seen) continue;
             if (isTranslucent)
-                translucent_.push_back({depth, &item.mesh, sub, material, item.uvTile, instance});
+                translucent_.push_back({depth, &mesh, sub, material, item.uvTile, instance});
             else
-                addGrouped(opaqueIndex_, opaqueGroups_, opaqueUsed_, item.mesh, sub, material, item.uvTile,
+                addGrouped(opaqueIndex_, opaqueGroups_, opaqueUsed_, mesh, sub, material, item.uvTile,
                            instance, farEnd);
         }
     }

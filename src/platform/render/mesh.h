@@ -33,6 +33,14 @@ struct Mesh {
     std::vector<glm::vec4> colors;       // empty, or one per position (multiplies the material colour)
     std::vector<std::uint32_t> indices;  // triangles
     std::vector<Submesh> submeshes;      // empty means one submesh covering every index
+    // Drawn instead (same shape and submeshes, less detail) where the thing is farther than
+    // `coarseBeyond` times its half-size along `coarseAxes` (the largest of those marked 1, scaled by
+    // the model): the round side of an upright cylinder (across X and Z), a lamp pole's, shows no
+    // facets a few pixels wide; a box's sides are under a pixel high where its height (Y) is that far
+    // off, a lane mark's beyond a few metres.
+    std::shared_ptr<const Mesh> coarse;
+    float coarseBeyond = 0.0f;
+    glm::vec3 coarseAxes{1.0f, 0.0f, 1.0f};
 
     std::size_t vertexCount() const { return positions.size(); }
     std::size_t submeshCount() const { return submeshes.empty() ? 1 : submeshes.size(); }

@@ -18,10 +18,40 @@ int centimetres(float metres) {
 
 }  // namespace
 
+namespace {
+
+// The unit box's top and bottom faces alone.
+Mesh boxCaps() {
+    const Mesh box = makeBox(glm::vec3(1.0f), glm::vec2(0.0f), true);
+    const Submesh caps = box.submesh(1);
+    Mesh m;
+    for (std::uint32_t i = caps.firstIndex; i < caps.firstIndex + caps.indexCount; ++i) {
+        const std::uint32_t v = box.indices[i];
+        m.indices.push_back(static_cast<std::uint32_t>(m.positions.size()));
+        m.positions.push_back(box.positions[v]);
+        m.normals.push_back(box.normals[v]);
+        m.uvs.push_back(box.uvs[v]);
+    }
+    return m;
+}
+
+}  // namespace
+
 MeshLibrary::MeshLibrary() {
-    meshes_["box"] = share(makeBox(glm::vec3(1.0f)));
+    // Its top and bottom only where its height is under a pixel (0.7 px at 1280x720): the lane
+    // marks, roads and kerbs in the distance.
+    Mesh box = makeBox(glm::vec3(1.0f));
+    box.coarse = share(boxCaps());
+    box.coarseBeyond = 2000.0f;
+    box.coarseAxes = glm::vec3(0.0f, 1.0f, 0.0f);
+    meshes_["box"] = share(std::move(box));
     boxWithRoof_ = share(makeBox(glm::vec3(1.0f), glm::vec2(0.0f), true));
-    meshes_["cylinder"] = share(makeCylinder(0.5f, 1.0f, 16));
+    // 16 facets up close; 6 from 40 widths away, where a facet is about a pixel off the circle (the
+    // city's 144 lamp poles are 18 cm wide: 64 triangles each, a third of the street's).
+    Mesh cylinder = makeCylinder(0.5f, 1.0f, 16);
+    cylinder.coarse = share(makeCylinder(0.5f, 1.0f, 6));
+    cylinder.coarseBeyond = 40.0f;
+    meshes_["cylinder"] = share(std::move(cylinder));
     meshes_["sphere"] = share(makeSphere(0.5f, 8, 12));
     meshes_["plane"] = share(makePlane(1.0f, 1.0f));
     meshes_["capsule"] = share(makeCapsule(0.5f, 2.0f, 12));

@@ -45,7 +45,7 @@ RenderSettings RenderSystem::frameSettings() const {
 RenderSystem::Drawn& RenderSystem::drawnFor(const MeshRenderer& renderer) {
     // A second of frames: a bin set down, a door at rest, or a truck parked joins the still shadows then.
     constexpr std::uint64_t kStillAfter = 60;
-    const std::uint32_t version = renderer.gameObject().transformVersion();
+    const std::uint64_t version = renderer.gameObject().transformVersion();
     auto [it, first] = drawn_.try_emplace(renderer.id().serial);
     Drawn& d = it->second;
     // Seen for the first time: standing where the scene put it.
@@ -59,8 +59,18 @@ RenderSystem::Drawn& RenderSystem::drawnFor(const MeshRenderer& renderer) {
     return d;
 }
 
+void RenderSystem::findDrawn(Engine& engine) {
+    if (foundIn_ == &engine && foundVersion_ == engine.sceneVersion()) return;
+    foundIn_ = &engine;
+    foundVersion_ = engine.sceneVersion();
+    lights_ = engine.findObjectsOfType<Light>();
+    renderers_ = engine.findObjectsOfType<MeshRenderer>();
+    particleSystems_ = engine.findObjectsOfType<ParticleSystem>();
+}
+
 const RenderScene& RenderSystem::buildScene(Engine& engine) {
     ++builds_;
+    findDrawn(engine);
     if (builds_ % 600 == 0)
         std::erase_if(drawn_, [&](const auto& e) { return e.second.seenFrame + 600 < builds_; });
     if (!problemLogged_) {
@@ -81,7 +91,7 @@ const RenderScene& RenderSystem::buildScene(Engine& engine) {
 
     scene_.sun = SunLight{};
     sunShadows_ = true;
-    for (Light* light : engine.findObjectsOfType<Light>()) {
+    for (Light* light : lights_) {
         if (!light->enabled()) continue;
         // Full daylight (white at intensity 1) is a little under 1 so that sun and sky add up to white.
         constexpr float kDaylight = 0.74f;
@@ -92,7 +102,7 @@ const RenderScene& RenderSystem::buildScene(Engine& engine) {
         break;
     }
 
-    for (MeshRenderer* r : engine.findObjectsOfType<MeshRenderer>()) {
+    for (MeshRenderer* r : renderers_) {
         if (!r->enabled()) continue;
         MeshHandle base = r->meshHandle();
         if (!base || r->slots().drawn().empty()) continue;
@@ -133,7 +143,7 @@ const RenderScene& RenderSystem::buildScene(Engine& engine) {
         }
         scene_.draw(d.mesh, r->slots().drawn(), d.model, r->castShadows, d.moving, d.uvTile);
     }
-    for (ParticleSystem* p : engine.findObjectsOfType<ParticleSystem>())
+    for (ParticleSystem* p : particleSystems_)
         if (p->enabled() && p->isPlaying()) scene_.drawParticles(p->effect());
     return scene_;
 }

@@ -24,6 +24,9 @@
 
 namespace binrun {
 
+class Light;
+class ParticleSystem;
+
 class RenderSystem : public EngineSystem {
   public:
     // `assetsDir` holds materials.json and sprites/.
@@ -66,7 +69,7 @@ class RenderSystem : public EngineSystem {
     // model matrix, made again only when the object moves or the mesh, tiling or slots change; and
     // when it last moved, to tell the shadows of moving things from still ones.
     struct Drawn {
-        std::uint32_t transformVersion = 0;
+        std::uint64_t transformVersion = 0;
         std::uint64_t movedFrame = 0;
         std::uint64_t seenFrame = 0;
         bool moving = false;
@@ -77,6 +80,9 @@ class RenderSystem : public EngineSystem {
         glm::vec2 uvTile{0.0f};  // repeated by the shader (see DrawItem::uvTile)
     };
     Drawn& drawnFor(const MeshRenderer& renderer);
+    // The scene's lights, renderers and particle systems, looked for again only when the engine's
+    // scene changes (a walk over every component, the frame's largest cost of its own otherwise).
+    void findDrawn(Engine& engine);
 
     MeshLibrary meshes_;
     MaterialLibrary materials_;
@@ -91,6 +97,11 @@ class RenderSystem : public EngineSystem {
     std::vector<GizmoCube> pendingGizmoCubes_;
     std::unordered_map<std::uint64_t, Drawn> drawn_;  // by the renderer's serial
     std::uint64_t builds_ = 0;
+    const Engine* foundIn_ = nullptr;
+    std::uint64_t foundVersion_ = 0;
+    std::vector<Light*> lights_;
+    std::vector<MeshRenderer*> renderers_;
+    std::vector<ParticleSystem*> particleSystems_;
 };
 
 }  // namespace binrun

@@ -1,47 +1,50 @@
 #include "platform/vehicle/vehicle_step.h"
 
-#include <BulletDynamics/ConstraintSolver/btContactConstraint.h>
-
 namespace binrun {
 
 namespace {
 
-// Bullet's own friction helpers for the raycast vehicle, as it has them (they are not in its headers).
-struct WheelContactPoint {
-    btRigidBody* body0;
-    btRigidBody* body1;
-    btVector3 frictionPositionWorld;
-    btVector3 frictionDirectionWorld;
-    btScalar jacDiagABInv;
-    btScalar maxImpulse;
+// The ground under a wheel is always Bullet's fixed body (btActionInterface::getFixedBody()): no mass,
+// no inertia, never moving. What it adds to Bullet's friction sums is a zero (+0 or -0) added to a
+// positive figure, or a velocity of +0 taken from one: none changes a bit. So the helpers below are
+// Bullet's, with the ground's terms left out.
 
-    WheelContactPoint(btRigidBody* b0, btRigidBody* b1, const btVector3& position, const btVector3& direction,
-                      btScalar limit)
-        : body0(b0),
-          body1(b1),
-          frictionPositionWorld(position),
-          frictionDirectionWorld(direction),
-          maxImpulse(limit) {
-        const btScalar denom0 = body0->computeImpulseDenominator(position, direction);
-        const btScalar denom1 = body1->computeImpulseDenominator(position, direction);
-        const btScalar relaxation = 1.f;
-        jacDiagABInv = relaxation / (denom0 + denom1);
-    }
-};
-
-btScalar rollingFriction(const WheelContactPoint& contact, int numWheelsOnGround) {
-    const btVector3& contactPosWorld = contact.frictionPositionWorld;
-    const btVector3 relPos1 = contactPosWorld - contact.body0->getCenterOfMassPosition();
-    const btVector3 relPos2 = contactPosWorld - contact.body1->getCenterOfMassPosition();
-    const btScalar maxImpulse = contact.maxImpulse;
-    const btVector3 vel1 = contact.body0->getVelocityInLocalPoint(relPos1);
-    const btVector3 vel2 = contact.body1->getVelocityInLocalPoint(relPos2);
-    const btVector3 vel = vel1 - vel2;
-    const btScalar vrel = contact.frictionDirectionWorld.dot(vel);
-    btScalar j1 = -vrel * contact.jacDiagABInv / btScalar(numWheelsOnGround);
+// btRaycastVehicle's rolling friction: btWheelContactPoint and calcRollingFriction.
+btScalar rollingFriction(const btRigidBody& chassis, const btVector3& contactPosWorld,
+                         const btVector3& frictionDirectionWorld, btScalar maxImpulse,
+                         int numWheelsOnGround) {
+    const btScalar denom0 = chassis.computeImpulseDenominator(contactPosWorld, frictionDirectionWorld);
+    const btScalar relaxation = 1.f;
+    const btScalar jacDiagABInv = relaxation / denom0;
+    const btVector3 relPos1 = contactPosWorld - chassis.getCenterOfMassPosition();
+    const btVector3 vel = chassis.getVelocityInLocalPoint(relPos1);
+    const btScalar vrel = frictionDirectionWorld.dot(vel);
+    btScalar j1 = -vrel * jacDiagABInv / btScalar(numWheelsOnGround);
     btSetMin(j1, maxImpulse);
     btSetMax(j1, -maxImpulse);
     return j1;
+}
+
+// Bullet's resolveSingleBilateral (btContactConstraint.cpp) against the fixed ground, without the
+// relative velocity it works out and then overwrites.
+void sideImpulse(const btRigidBody& chassis, const btVector3& pos, const btVector3& normal,
+                 btScalar& impulse) {
+    const btScalar normalLenSqr = normal.length2();
+    if (normalLenSqr > btScalar(1.1)) {
+        impulse = btScalar(0.);
+        return;
+    }
+    const btVector3 relPos1 = pos - chassis.getCenterOfMassPosition();
+    const btVector3 vel = chassis.getVelocityInLocalPoint(relPos1);
+    // btJacobianEntry's diagonal, the chassis' half.
+    const btMatrix3x3 world2A = chassis.getCenterOfMassTransform().getBasis().transpose();
+    const btVector3 aJ = world2A * (relPos1.cross(normal));
+    const btVector3 minvJt0 = chassis.getInvInertiaDiagLocal() * aJ;
+    const btScalar jacDiagAB = chassis.getInvMass() + minvJt0.dot(aJ);
+    const btScalar jacDiagABInv = btScalar(1.) / jacDiagAB;
+    const btScalar relVel = normal.dot(vel);
+    const btScalar contactDamping = btScalar(0.2);
+    impulse = -contactDamping * relVel * jacDiagABInv;
 }
 
 }  // namespace
@@ -196,9 +199,7 @@ void VehicleStep::friction(btRaycastVehicle& vehicle, btScalar timeStep) {
         axle_[i] = axle_[i].normalize();
         forward_[i] = surfNormalWS.cross(axle_[i]);
         forward_[i].normalize();
-        resolveSingleBilateral(*chassis, wheelInfo.m_raycastInfo.m_contactPointWS, *groundObject,
-                               wheelInfo.m_raycastInfo.m_contactPointWS, btScalar(0.), axle_[i],
-                               sideImpulse_[i], timeStep);
+        sideImpulse(*chassis, wheelInfo.m_raycastInfo.m_contactPointWS, axle_[i], sideImpulse_[i]);
         // Bullet then scales the side impulse by its sideFrictionStiffness2, 1.
     }
 
@@ -216,10 +217,8 @@ void VehicleStep::friction(btRaycastVehicle& vehicle, btScalar timeStep) {
                 const btScalar defaultRollingFrictionImpulse = 0.f;
                 const btScalar maxImpulse =
                     wheelInfo.m_brake ? wheelInfo.m_brake : defaultRollingFrictionImpulse;
-                const WheelContactPoint contact(chassis, groundObject,
-                                                wheelInfo.m_raycastInfo.m_contactPointWS, forward_[wheel],
-                                                maxImpulse);
-                rolling = rollingFriction(contact, numWheelsOnGround);
+                rolling = rollingFriction(*chassis, wheelInfo.m_raycastInfo.m_contactPointWS, forward_[wheel],
+                                          maxImpulse, numWheelsOnGround);
             }
         }
         forwardImpulse_[wheel] = btScalar(0.);

@@ -14,7 +14,9 @@ namespace binrun {
 ///   worked out (the wheel's `m_worldTransform` is left as it was; `updateWheelTransform` makes it
 ///   for whoever draws the wheel);
 /// - the second placing of each wheel before its ray (the chassis has not moved since the first);
-/// - the friction impulse on the ground, which is Bullet's fixed body of no mass (a no-op);
+/// - the ground's part of the friction sums and its friction impulse: the ground is Bullet's fixed
+///   body, of no mass, which adds zeros that change no bit and takes an impulse that moves nothing;
+/// - the relative velocity resolveSingleBilateral works out and throws away;
 /// - the vehicle's km/h figure (`getCurrentSpeedKmHour`), which nothing here reads.
 class VehicleStep {
   public:

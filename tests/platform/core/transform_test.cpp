@@ -80,7 +80,7 @@ TEST(TransformTest, MovesAreListedOnceForEachWatcherWithTheChildrenAndVersionsBu
     };
     take(first);
     take(second);
-    const std::uint32_t before = a->transformVersion(), stillBefore = still->transformVersion();
+    const std::uint64_t before = a->transformVersion(), stillBefore = still->transformVersion();
 
     p->setPosition({1, 0, 0});
     p->setEulerAngles({0, 90, 0});
@@ -103,6 +103,53 @@ TEST(TransformTest, MovesAreListedOnceForEachWatcherWithTheChildrenAndVersionsBu
     w.engine->destroy(a);
     w.engine->frame(1.0 / 60);
     EXPECT_TRUE(take(first).empty());
+}
+
+// A watcher of marked objects hears of its marked objects however deep the move came from, wherever
+// they are moved to, and of nothing else; every version below a move changes all the same.
+TEST(TransformTest, MarkedObjectsAreHeardOfWhereverTheyHangAndTheOthersStillChangeVersion) {
+    TestWorld w;
+    const int marked = w.engine->addMoveWatcher(Engine::Watch::MarkedObjects);
+    GameObject* truck = w.engine->createObject("Truck");
+    GameObject* body = w.engine->createObject("Body", truck);
+    GameObject* wheel = w.engine->createObject("Wheel", body);
+    GameObject* light = w.engine->createObject("Light", body);
+    GameObject* other = w.engine->createObject("Other");
+    w.engine->watchMoves(marked, *wheel, true);
+    w.engine->watchMoves(marked, *truck, true);
+    auto take = [&] {
+        std::vector<GameObject*> out;
+        w.engine->takeMoved(marked, out);
+        return out;
+    };
+    take();
+
+    const std::uint64_t lightBefore = light->transformVersion();
+    const glm::mat4 lightWorldBefore = light->localToWorld();
+    truck->setPosition({5, 0, 0});
+    EXPECT_EQ(take(), (std::vector<GameObject*>{truck, wheel}));
+    EXPECT_NE(light->transformVersion(), lightBefore);
+    EXPECT_NE(light->localToWorld(), lightWorldBefore);  // its kept world matrix followed
+    EXPECT_FLOAT_EQ(light->localToWorld()[3][0], 5.0f);
+
+    wheel->setParent(other);
+    EXPECT_EQ(take(), (std::vector<GameObject*>{wheel}));
+    other->setPosition({0, 3, 0});
+    truck->setPosition({6, 0, 0});
+    EXPECT_EQ(take(), (std::vector<GameObject*>{wheel, truck}));
+
+    // Back under the truck, a level deeper than before; then unmarked, it is news to no one.
+    wheel->setParent(light);
+    take();
+    truck->setPosition({7, 0, 0});
+    EXPECT_EQ(take(), (std::vector<GameObject*>{truck, wheel}));
+    w.engine->watchMoves(marked, *wheel, false);
+    w.engine->watchMoves(marked, *truck, false);
+    truck->setPosition({8, 0, 0});
+    EXPECT_TRUE(take().empty());
+    w.engine->watchMoves(marked, *wheel, true);
+    truck->setPosition({9, 0, 0});
+    EXPECT_EQ(take(), (std::vector<GameObject*>{wheel}));
 }
 
 }  // namespace

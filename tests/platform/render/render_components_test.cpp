@@ -130,6 +130,34 @@ TEST_F(RenderComponentsTest, MovedRenderersAreMovingForASecondThenStill) {
     EXPECT_FALSE(moving("/Truck/Body"));
 }
 
+// The renderers are looked for again only when the scene changes: each change shows in the next build.
+TEST_F(RenderComponentsTest, DrawnRenderersFollowTheSceneAsItChanges) {
+    ASSERT_EQ(world_->loadScene(R"({"objects": [
+        {"name": "A", "components": [{"type": "MeshRenderer", "mesh": "box", "materials": ["paint"]}]},
+        {"name": "B", "children": [
+            {"name": "C", "components": [{"type": "MeshRenderer", "mesh": "box", "materials": ["paint"]}]}]}
+    ]})"),
+              "");
+    auto drawn = [&] { return render_->buildScene(*world_->engine).items.size(); };
+    EXPECT_EQ(drawn(), 2u);
+    GameObject* b = world_->engine->findByPath("/B");
+    b->setActive(false);
+    EXPECT_EQ(drawn(), 1u) << "a parent switched off";
+    b->setActive(true);
+    EXPECT_EQ(drawn(), 2u);
+    renderer("/A")->setEnabled(false);
+    EXPECT_EQ(drawn(), 1u) << "a renderer switched off";
+    renderer("/A")->setEnabled(true);
+    GameObject* d = world_->engine->createObject("D", b);
+    d->addComponent<MeshRenderer>()->mesh = "box";
+    d->getComponent<MeshRenderer>()->setSharedMaterials(renderer("/A")->sharedMaterials());
+    EXPECT_EQ(drawn(), 3u) << "a renderer added";
+    world_->engine->destroy(world_->engine->findByPath("/A"));
+    EXPECT_EQ(drawn(), 2u) << "destroyed, not yet freed";
+    world_->frames(1);
+    EXPECT_EQ(drawn(), 2u) << "freed";
+}
+
 TEST_F(RenderComponentsTest, UnknownMaterialRefusesTheSceneByName) {
     const std::string error = world_->loadScene(R"({"objects": [
         {"name": "Bin", "components": [{"type": "MeshRenderer", "mesh": "bin", "materials": ["paint", "lid"]}]}

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
+#include <map>
 
 #include "platform/render/draw_batcher.h"
 #include "platform/render/mesh_builders.h"
+#include "platform/render/mesh_library.h"
 #include "platform/render/particle_effect.h"
 #include "platform/render/png_file.h"
 #include "platform/render/renderer_materials.h"
@@ -178,6 +180,50 @@ TEST(DrawBatcher, OpaqueDrawsRunNearToFarWithTheGroundLast) {
             z.push_back(inst[b.opaque[batch].firstInstance + i].model[3].z);
         EXPECT_TRUE(std::is_sorted(z.begin(), z.end())) << "batch " << batch;
     }
+}
+
+// Far thin things draw their coarse mesh: a lamp pole (six sides), a lane mark (its top and bottom);
+// up close, or as wide as a fountain or as tall as a house at the same distance, the full one. The
+// shadow pass picks the same.
+TEST(DrawBatcher, FarThinThingsDrawTheirCoarseMesh) {
+    MeshLibrary meshes;
+    const MeshHandle cylinder = meshes.find("cylinder"), box = meshes.find("box");
+    for (const MeshHandle& m : {cylinder, box}) {
+        ASSERT_TRUE(m->coarse);
+        EXPECT_LT(m->coarse->indices.size(), m->indices.size());
+    }
+    EXPECT_EQ(box->coarse->bounds().size(), glm::vec3(1.0f)) << "the same shape";
+    std::vector<MaterialHandle> metal{makeMaterial({0.4f, 0.4f, 0.4f, 1})},
+        stone{makeMaterial({0.7f, 0.7f, 0.7f, 1})}, paint{makeMaterial({1, 1, 1, 1})},
+        wall{makeMaterial({0.8f, 0.6f, 0.5f, 1})};
+    RenderScene scene;
+    scene.camera.lookAt({0, 2, -10}, {0, 2, 0});
+    auto at = [](float z, glm::vec3 size) {
+        return glm::scale(glm::translate(glm::mat4(1.0f), {0, 3, z}), size);
+    };
+    scene.draw(cylinder, metal, at(-7.0f, {0.18f, 6, 0.18f}));  // 3 m away: 33 widths
+    scene.draw(cylinder, metal, at(10.0f, {0.18f, 6, 0.18f}));  // 20 m away: 222 widths
+    scene.draw(cylinder, stone, at(10.0f, {7, 0.6f, 7}));       // 20 m away: 6 widths
+    scene.draw(box, paint, at(-6.0f, {0.15f, 0.01f, 3}));       // 4 m away: 800 heights
+    scene.draw(box, paint, at(40.0f, {0.15f, 0.01f, 3}));       // 50 m away: 10,000 heights
+    scene.draw(box, wall, at(40.0f, {10, 12, 10}));             // 50 m away: 8 heights
+    DrawBatcher batcher;
+    const glm::mat4 vp = scene.camera.projection(16.0f / 9.0f) * scene.camera.view();
+    const Frustum sunBox(glm::orthoLH_NO(-80.0f, 80.0f, -80.0f, 80.0f, -100.0f, 100.0f));
+    const FrameBatches& b = batcher.build(scene, RenderSettings{}, Frustum(vp), sunBox);
+    std::map<std::pair<const Mesh*, const Material*>, std::uint32_t> drawn;
+    for (const DrawBatch& d : b.opaque) drawn[{d.mesh->get(), d.material}] += d.instanceCount;
+    EXPECT_EQ((drawn[{cylinder.get(), metal[0].get()}]), 1u) << "the near pole";
+    EXPECT_EQ((drawn[{cylinder->coarse.get(), metal[0].get()}]), 1u) << "the far pole";
+    EXPECT_EQ((drawn[{cylinder.get(), stone[0].get()}]), 1u) << "the fountain";
+    EXPECT_EQ((drawn[{box.get(), paint[0].get()}]), 1u) << "the near lane mark";
+    EXPECT_EQ((drawn[{box->coarse.get(), paint[0].get()}]), 1u) << "the far lane mark";
+    EXPECT_EQ((drawn[{box.get(), wall[0].get()}]), 1u) << "the house";
+    std::uint32_t coarseCasters = 0;
+    for (const DrawBatch& d : b.shadowCasters)
+        if (d.mesh->get() == cylinder->coarse.get() || d.mesh->get() == box->coarse.get())
+            coarseCasters += d.instanceCount;
+    EXPECT_EQ(coarseCasters, 2u);
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 #include "platform/backend/desktop/ui_painter.h"
 
 #include <imgui.h>
-#include <imgui_impl_opengl3.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include "platform/core/game_files.h"
 #include "platform/render/png_file.h"
@@ -22,6 +23,9 @@ constexpr float kFontSizes[] = {16.0f, 28.0f, 48.0f, 96.0f, 144.0f, 192.0f};
 // the first time text asks for it: a title or a timer needs one or two of the six large ones, and the
 // 192 px sizes alone would be half of the atlas.
 constexpr float kLargestTextSize = 48.0f;
+
+// GL_BGRA_EXT (GL_EXT_texture_format_BGRA8888): llvmpipe's own pixel order.
+constexpr GLenum kBgra = 0x80E1;
 
 ImU32 toImColor(const Color& c, float alphaScale = 1.0f) {
     auto channel = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -67,6 +71,8 @@ UiPainterCreate UiPainter::create(const std::string& fontDir, const std::string&
     if (const FileRead info = GameFiles::read(spritesDir + "/sprites.json"); info.ok())
         p->spriteInfo_ = nlohmann::json::parse(info.bytes, nullptr, false);
     p->log_ = std::move(log);
+    if (const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)))
+        p->bgra_ = std::strstr(ext, "GL_EXT_texture_format_BGRA8888") != nullptr;
     p->fontDir_ = fontDir;
     IMGUI_CHECKVERSION();
     for (float size : kFontSizes)
@@ -80,16 +86,7 @@ UiPainterCreate UiPainter::create(const std::string& fontDir, const std::string&
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    if (!ImGui_ImplOpenGL3_Init("#version 300 es"))
-        return {nullptr, "cannot set up the UI drawing on this GL context"};
-    p->backendUp_ = true;
-    // The backend uploads the context's atlas, four channels, when it sets up: hand it a one-font
-    // atlas for that (its texture is never drawn) and keep ours.
-    ImFontAtlas stand_in;
-    stand_in.AddFontDefault();
-    io.Fonts = &stand_in;
-    ImGui_ImplOpenGL3_CreateDeviceObjects();
-    io.Fonts = &atlas;
+    if (auto e = p->drawer_.init(); !e.empty()) return {nullptr, "cannot set up the UI drawing: " + e};
     return {std::move(p), {}};
 }
 
@@ -168,7 +165,6 @@ std::vector<float> UiPainter::fontSizes(bool bold) const {
 UiPainter::~UiPainter() {
     for (auto& [name, s] : sprites_)
         if (s.id) glDeleteTextures(1, &s.id);
-    if (backendUp_) ImGui_ImplOpenGL3_Shutdown();
     if (contextUp_) ImGui::DestroyContext();
     if (fontTexture_) glDeleteTextures(1, &fontTexture_);
 }
@@ -214,6 +210,14 @@ void UiPainter::drawSliced(ImDrawList* dl, const Sprite& s, const ImVec2& p0, co
         }
 }
 
+void UiPainter::setFilter(Sprite& s, float width, float height) {
+    const bool mipmapped = !bgra_ || s.width > 2.0f * width || s.height > 2.0f * height;
+    if (mipmapped == s.mipmapped) return;
+    s.mipmapped = mipmapped;
+    glBindTexture(GL_TEXTURE_2D, s.id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+}
+
 GLuint UiPainter::sprite(const std::string& name, float& aspect) {
     auto it = sprites_.find(name);
     if (it == sprites_.end()) {
@@ -224,8 +228,16 @@ GLuint UiPainter::sprite(const std::string& name, float& aspect) {
         } else {
             glGenTextures(1, &s.id);
             glBindTexture(GL_TEXTURE_2D, s.id);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, read.image.width(), read.image.height(), 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, read.image.pixels().data());
+            // In llvmpipe's own pixel order where the driver takes it (see setFilter).
+            if (bgra_) {
+                std::vector<unsigned char> pixels = read.image.pixels();
+                for (size_t i = 0; i + 3 < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
+                glTexImage2D(GL_TEXTURE_2D, 0, kBgra, read.image.width(), read.image.height(), 0, kBgra,
+                             GL_UNSIGNED_BYTE, pixels.data());
+            } else {
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, read.image.width(), read.image.height(), 0, GL_RGBA,
+                             GL_UNSIGNED_BYTE, read.image.pixels().data());
+            }
             glGenerateMipmap(GL_TEXTURE_2D);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -267,7 +279,6 @@ void UiPainter::paint(const std::vector<UiDrawItem>& items, const std::vector<st
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1)));
     io.DeltaTime = 1.0f / 60.0f;
-    ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
@@ -281,6 +292,7 @@ void UiPainter::paint(const std::vector<UiDrawItem>& items, const std::vector<st
             if (fill <= 0.0f) continue;
             float aspect = 1;
             const GLuint tex = item.sprite.empty() ? 0 : sprite(item.sprite, aspect);
+            if (tex) setFilter(sprites_.at(item.sprite), item.width, item.height);
             const ImU32 col = toImColor(item.color);
             ImVec2 q1 = p1;
             ImVec2 uv1(1, 1);
@@ -350,7 +362,7 @@ void UiPainter::paint(const std::vector<UiDrawItem>& items, const std::vector<st
         }
     }
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    drawer_.draw(*ImGui::GetDrawData(), width, height);
     // The font atlas lives on the GPU from the first frame on: its CPU copies can go.
     if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) io.Fonts->ClearTexData();
     if (releaseAfterPaint_) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/desktop/imgui_gl_drawer.h"
 #include "platform/backend/desktop/ui_draw_item.h"
 
 struct ImFont;
@@ -73,7 +74,12 @@ class UiPainter {
         // their shape and only the middle stretches. All 0: the whole picture stretches.
         float border[4] = {0, 0, 0, 0};
         std::uint64_t paintedIn = 0;  // the last paint that drew it
+        bool mipmapped = true;        // read through its mipmaps (else bilinearly from the full picture)
     };
+    // A sprite drawn at half its size or more is read bilinearly from its full picture: in BGRA with
+    // no mipmaps in use, llvmpipe draws its quads on its fast rectangle path. One drawn smaller reads
+    // its mipmaps, so that it does not shimmer.
+    void setFilter(Sprite& sprite, float width, float height);
     // Draws a sprite with a border as nine pieces (corners kept, edges and middle stretched).
     bool sliced(const std::string& name) const;
     static void drawSliced(ImDrawList* dl, const Sprite& s, const ImVec2& p0, const ImVec2& p1,
@@ -90,8 +96,10 @@ class UiPainter {
     // upload would keep a four-channel copy on both sides of GL, some 150 MiB at these sizes.
     std::unique_ptr<ImFontAtlas> fonts_;
     GLuint fontTexture_ = 0;
-    bool contextUp_ = false, backendUp_ = false;  // what a failed start leaves to undo
-    nlohmann::json spriteInfo_;                   // sprites.json: each sprite's size and border
+    ImGuiGlDrawer drawer_;
+    bool bgra_ = false;          // sprites are uploaded in BGRA order
+    bool contextUp_ = false;     // what a failed start leaves to undo
+    nlohmann::json spriteInfo_;  // sprites.json: each sprite's size and border
 };
 
 }  // namespace binrun
