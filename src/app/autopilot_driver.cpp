@@ -169,6 +169,14 @@ void AutopilotDriver::buildLine(const TruckState& truck, const std::vector<RoadL
     lineAt_.assign(line_.size(), 0.0f);
     for (size_t i = 1; i < line_.size(); ++i)
         lineAt_[i] = lineAt_[i - 1] + glm::distance(line_[i - 1], line_[i]);
+    // How sharply and which way the line turns at each inner point, for the speed it allows there.
+    corners_.assign(line_.size(), Corner{});
+    for (size_t i = 1; i + 1 < line_.size(); ++i) {
+        const glm::vec3 in = flatDirection(line_[i - 1], line_[i]),
+                        out = flatDirection(line_[i], line_[i + 1]);
+        corners_[i].turn = std::acos(std::clamp(glm::dot(in, out), -1.0f, 1.0f));
+        corners_[i].right = glm::cross(in, out).y > 0;
+    }
 }
 
 void AutopilotDriver::plan(const TruckState& truck) {
@@ -293,11 +301,9 @@ float AutopilotDriver::allowedSpeed() const {
     for (size_t i = segment_ + 1; i + 1 < line_.size(); ++i) {
         const float d = lineAt_[i] - along_;
         if (d > 80.0f) break;
-        const glm::vec3 in = flatDirection(line_[i - 1], line_[i]),
-                        out = flatDirection(line_[i], line_[i + 1]);
-        const float turn = std::acos(std::clamp(glm::dot(in, out), -1.0f, 1.0f));  // radians
+        const float turn = corners_[i].turn;
         // A right turn hugs the near kerb on a tight arc; a left turn crosses the junction wide.
-        const bool right = glm::cross(in, out).y > 0;
+        const bool right = corners_[i].right;
         const float corner = (right ? settings_.rightTurnKmh : settings_.leftTurnKmh) / 3.6f;
         const float frac = std::clamp(turn / 1.5708f, 0.0f, 1.3f);
         const float vc = frac > 1.0f ? corner * 0.7f : cruise + (corner - cruise) * frac;

@@ -148,8 +148,13 @@ class AutopilotDriver {
     bool planned_ = false;
     std::vector<glm::vec3> line_;
     std::vector<float> lineAt_;  // distance along the line to each point
-    int segment_ = 0;            // the segment the truck is on
-    float along_ = 0;            // metres along the line where the truck is
+    struct Corner {
+        float turn = 0;  // radians between the segments in and out
+        bool right = false;
+    };
+    std::vector<Corner> corners_;  // at each point of the line (none at its ends)
+    int segment_ = 0;              // the segment the truck is on
+    float along_ = 0;              // metres along the line where the truck is
     float remaining_ = 0;
     int plans_ = 0;
     int stuck_ = 0;

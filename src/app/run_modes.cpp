@@ -324,7 +324,9 @@ int runGame(RunOptions& o) {
     std::unique_ptr<ReplayRecorder> recorder;
     if (!startRecording(app, o, recorder)) return 2;
     if (o.autopilot && o.headless) {
-        // Headless it plays whole runs at full speed; in a window it is the attract mode.
+        // Headless it plays whole runs at full speed, seen and heard by nobody; in a window it is the
+        // attract mode.
+        app.engine().setShown(false);
         AutopilotRunOptions a;
         a.level = o.level;
         a.runs = o.runs;

@@ -73,6 +73,7 @@ void VehicleCamera::onLateUpdate() {
         Switch += 1;
         if (Switch > static_cast<int>(cameraSwitchView.size())) Switch = 0;
     }
+    if (!engine().shown()) return;  // nobody looks through it
     if (Switch != 0) {
         GameObject& camera = gameObject();
         const ObjectRef& view = cameraSwitchView.at(static_cast<std::size_t>(Switch - 1));

@@ -7,7 +7,9 @@
 #include "app/autopilot_run.h"
 #include "app/console.h"
 #include "app/game_app.h"
+#include "app/state_hash.h"
 #include "level_run/gameController.h"
+#include "platform/audio/audio_host.h"
 #include "platform/core/engine.h"
 #include "support/game_console.h"
 
@@ -115,6 +117,44 @@ TEST(AutopilotTest, AttractModeLeavesAPassedRunThroughThePassPanelsMenuButton) {
         attract.afterFrame();
     }
     EXPECT_EQ(e.scenes().activeIndex(), 3) << "the next run";
+}
+
+// A headless autopilot run is shown to nobody: the chase camera, the wheel visuals and the sound mix
+// are left out, and the run plays exactly as a shown one, to the state hash. Its sounds still end.
+TEST(AutopilotTest, UnshownRunPlaysAsAShownOneWithoutTheCameraWheelsOrMix) {
+    AutopilotRunOptions o;
+    o.seed = 2;
+    o.maxGameSeconds = 25;  // the first bin and a drive to it
+    struct Played {
+        nlohmann::json line;
+        std::string hash;
+        glm::vec3 truck, camera, wheel;
+        std::vector<std::string> playing;  // the clips sounding at the end
+    };
+    auto play = [&](bool shown) {
+        GameApp app(test::repositorySceneOptions());
+        app.engine().setShown(shown);
+        Played p;
+        p.line = playAutopilotRun(app, o, 0);
+        p.line.erase("wallSeconds");
+        p.line.erase("speedUp");
+        p.hash = StateHash::of(app.engine()).hex();
+        Engine& e = app.engine();
+        p.truck = e.findByPath("/Truck")->position();
+        p.camera = e.findWithTag("MainCamera")->position();
+        p.wheel = e.findByPath("/Truck/WheelFR")->localPosition();
+        for (const AudioVoiceInfo& v : e.system<AudioHost>()->audio().snapshot()) p.playing.push_back(v.clip);
+        return p;
+    };
+    const Played shown = play(true), unshown = play(false);
+    EXPECT_EQ(unshown.line, shown.line);
+    EXPECT_EQ(unshown.hash, shown.hash);
+    EXPECT_EQ(unshown.truck, shown.truck);
+    EXPECT_LT(glm::distance(shown.camera, shown.truck), 20.0f);      // hung behind the truck
+    EXPECT_GT(glm::distance(unshown.camera, unshown.truck), 20.0f);  // left where the scene put it
+    EXPECT_NE(unshown.wheel, shown.wheel);
+    EXPECT_EQ(unshown.playing, shown.playing);
+    EXPECT_FALSE(shown.playing.empty());
 }
 
 }  // namespace

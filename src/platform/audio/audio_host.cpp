@@ -60,14 +60,18 @@ std::optional<AudioMixerGroupRef> AudioHost::group(const std::string& route) {
 }
 
 void AudioHost::draw(Engine& engine) {
+    // Unheard, the sounds still play on (a one-shot still ends when it would), but where the ear
+    // and the sources stand and the mix for the speakers are nobody's concern.
+    const bool heard = engine.shown();
     std::erase_if(listeners_, [](const Ref<AudioListener>& l) { return !l; });
-    if (!listeners_.empty()) {
+    if (heard && !listeners_.empty()) {
         GameObject& ear = listeners_.back()->gameObject();
         audio_.setListenerPose(ear.position(), ear.forward(), ear.up());
     }
     std::erase_if(sources_, [](const Ref<AudioSource>& s) { return !s; });
-    for (const Ref<AudioSource>& s : sources_) s->syncPosition();
-    audio_.update(engine.time().unscaledDeltaTime);
+    if (heard)
+        for (const Ref<AudioSource>& s : sources_) s->syncPosition();
+    audio_.update(engine.time().unscaledDeltaTime, heard);
 }
 
 void AudioHost::frameEnd(Engine& engine) {

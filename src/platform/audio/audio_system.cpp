@@ -259,7 +259,7 @@ bool AudioSystem::advance(Voice& voice, double seconds, bool loop) const {
     return true;
 }
 
-void AudioSystem::update(double dtSeconds) {
+void AudioSystem::update(double dtSeconds, bool heard) {
     double dt = dtSeconds > 0.0 ? dtSeconds : 0.0;
     for (Source& s : sources_) {
         if (!s.alive || s.paused) continue;
@@ -268,9 +268,10 @@ void AudioSystem::update(double dtSeconds) {
         std::erase_if(s.oneShots, [&](Voice& v) { return !advance(v, seconds, false); });
     }
     std::erase_if(pointVoices_, [&](PointVoice& p) { return !advance(p.voice, dt, false); });
-    AudioListenerState heard = listener_;
-    if (suspended_) heard.volume = 0;
-    backend_->render(heard, backendVoices());
+    if (!heard) return;
+    AudioListenerState listener = listener_;
+    if (suspended_) listener.volume = 0;
+    backend_->render(listener, backendVoices());
 }
 
 float AudioSystem::voiceGain(const std::optional<AudioMixerGroupRef>& group, float volume, bool spatial,

@@ -127,8 +127,8 @@ class AudioSystem {
                          std::optional<AudioMixerGroupRef> group = std::nullopt);
 
     // Advances every unpaused sound by dtSeconds of real time, drops the ones that ended, and
-    // hands the rest to the backend.
-    void update(double dtSeconds);
+    // hands the rest to the backend (unless `heard` is false: nobody listens).
+    void update(double dtSeconds, bool heard = true);
 
     // Every sound playing now, in a stable order: sources in slot order (clip, then one-shots),
     // then sounds at points.

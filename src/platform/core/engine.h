@@ -75,6 +75,12 @@ class Engine {
 
     void setTimeScale(float scale);
 
+    // Whether the frames are shown: seen and heard. A headless autopilot run's are not: what only an eye
+    // or an ear would notice (where the chase camera hangs, how the wheels turn and steer, the sound
+    // mix sent to the speakers) is left out there; the game itself plays exactly the same.
+    void setShown(bool shown) { shown_ = shown; }
+    bool shown() const { return shown_; }
+
     // Subsystems, one per type, called in the order they were added.
     template <class S>
     S& addSystem(std::unique_ptr<S> system) {
@@ -205,6 +211,7 @@ class Engine {
     void guarded(Component& c, const char* what, Fn&& fn);
 
   private:
+    bool shown_ = true;
     struct DelayedCall {
         Ref<Component> target;
         std::string operation;

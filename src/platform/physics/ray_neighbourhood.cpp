@@ -50,6 +50,9 @@ void RayNeighbourhood::gather(btCollisionWorld& world, const btVector3& min, con
         } else {
             entry.kind = Kind::Tree;
             entry.toLocal = object->getWorldTransform().inverse();
+            const btTransform& at = object->getWorldTransform();
+            entry.atOrigin =
+                at.getOrigin() == btVector3(0, 0, 0) && at.getBasis() == btMatrix3x3::getIdentity();
             btVector3 localMin, localMax;
             btTransformAabb(min, max, kLeafMargin, entry.toLocal, localMin, localMax);
             gatherLeaves(*compound, object->getWorldTransform(), localMin, localMax);
@@ -129,8 +132,8 @@ void RayNeighbourhood::rayTest(const btVector3& from, const btVector3& to,
             continue;
         }
         // The ray in the compound's space, set up as btDbvt::rayTest sets it up.
-        const btVector3 localFrom = entry.toLocal * from;
-        const btVector3 localTo = entry.toLocal * to;
+        const btVector3 localFrom = entry.atOrigin ? from : entry.toLocal * from;
+        const btVector3 localTo = entry.atOrigin ? to : entry.toLocal * to;
         btVector3 dir = localTo - localFrom;
         dir.normalize();
         btVector3 inverse;

@@ -39,6 +39,9 @@ class RayNeighbourhood {
         btCollisionObject* object = nullptr;
         Kind kind = Kind::Whole;
         btTransform toLocal;
+        // The compound stands at the origin unturned (a merged block): the ray is already in its space.
+        // Bullet's transform of it would differ at most in the sign of a zero, which no slab test sees.
+        bool atOrigin = false;
         std::size_t first = 0, count = 0;
     };
 

@@ -93,7 +93,8 @@ void VehicleController::onFixedUpdate() {
 }
 
 void VehicleController::onUpdate() {
-    if (!vehicle_) return;
+    // The wheel visuals follow the simulated wheels for the eye only.
+    if (!vehicle_ || !engine().shown()) return;
     for (std::size_t i = 0; i < wheelVisuals.size() && i < 4; ++i) {
         if (GameObject* visual = wheelVisual(i)) {
             const Pose pose = vehicle_->wheelPose(static_cast<int>(i));
