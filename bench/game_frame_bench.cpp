@@ -1,11 +1,11 @@
 // Frames per second of the game drawn as in play, at 1280x720 through SDL's offscreen driver (on this
 // machine Mesa's llvmpipe, on the CPU): the gameplay scene in a run of game type 1 with the autopilot
 // driving, the chase camera, the sun's shadows and the HUD. Each frame is split into the engine's
-// frame (scripts and physics), filling the render scene, GL submission (world and UI) and present
-// (glFinish: where llvmpipe draws). The cases are the quality presets' pictures: the render scale of the
-// 3D pass in percent (50 without shadows is the default "low", 75 with a 1024 map "medium", 100 with
-// a 2048 map "high"), and full size without shadows. GameFrameDefault is the game at the quality it
-// starts with, over a fixed number of frames (BINRUN_BENCH_FRAMES, 300 unless set): tools/fps_pair.py
+// frame (scripts and physics), filling the render scene, GL submission (world and UI) and present (the
+// wait for the frame before, whose drawing overlaps this one: one frame in flight). The cases are the
+// quality presets' pictures: the render scale of the 3D pass in percent (50 without shadows is the
+// default "low", 75 with a 1024 map "medium", 100 with a 2048 map "high"), and full size without
+// shadows. GameFrameDefault is the game at the quality it starts with, over a fixed number of frames (BINRUN_BENCH_FRAMES, 300 unless set): tools/fps_pair.py
 // runs it beside the bare reference program (bench/reference), which counts its frames the same way.
 // peak_rss_mib is the whole process's peak resident memory. cpu_ms is the CPU a frame costs over all
 // threads, steadier than fps when the machine is busy.

@@ -2,7 +2,8 @@
 // with streets, pavements and the truck) with the sun's shadows, at 1280x720 through SDL's offscreen
 // driver (on this machine: Mesa llvmpipe, on the CPU).
 //   build/release/binrun_bench --benchmark_filter=Render
-// Each frame ends with glFinish, so the time is the whole frame, not just the submission.
+// Each frame is presented as the game presents it (one frame in flight), so the time is the whole
+// frame, not just the submission.
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,9 @@
 // the game's engine, drawing 2,000 lit, instanced, slowly turning cubes (a sun, ambient light and
 // fog, as the game lights its city) under a clear sky colour and one Dear ImGui window over them, at
 // 1280x720. It measures as bench/game_frame_bench.cpp measures the game: after a warm-up, each frame
-// is the update, the 3D pass, the UI and the present (glFinish first when SDL's offscreen driver is
-// in use, where llvmpipe does its drawing), and fps is the frames over their wall time. It prints
+// is the update, the 3D pass, the UI and the present (with SDL's offscreen driver, where llvmpipe does
+// its drawing, a wait for the frame before: one frame in flight), and fps is the frames over their wall
+// time. It prints
 // one JSON line: fps, frames, milliseconds a frame and the process's peak resident memory.
 //
 //   SDL_VIDEODRIVER=offscreen build/release/binrun_reference [--frames N] [--warmup N] [--cubes N]
@@ -251,6 +252,7 @@ int main(int argc, char** argv) {
     Clock::time_point start{};
     float time = 0.0f;
     float lastMs = 0.0f;
+    GLsync inFlight = nullptr;  // the last presented frame's fence
     for (int frame = 0; frame < warmup + frames; ++frame) {
         if (frame == warmup) start = Clock::now();
         const Clock::time_point frameStart = Clock::now();
@@ -310,8 +312,18 @@ int main(int argc, char** argv) {
 
         const char* shot = argument(argc, argv, "--screenshot");
         if (shot && frame + 1 == warmup + frames) writeScreenshot(shot);
-        // Present: the offscreen driver swaps at once, so wait for the drawing first, as the game does.
-        if (offscreen) glFinish();
+        // Present as the game does: the offscreen driver swaps at once, so wait for the frame before
+        // this one (one frame in flight), then flush this one.
+        if (offscreen) {
+            if (inFlight) {
+                while (glClientWaitSync(inFlight, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) ==
+                       GL_TIMEOUT_EXPIRED) {
+                }
+                glDeleteSync(inFlight);
+            }
+            inFlight = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            glFlush();
+        }
         SDL_GL_SwapWindow(window);
         lastMs = std::chrono::duration<float, std::milli>(Clock::now() - frameStart).count();
     }
@@ -322,6 +334,7 @@ int main(int argc, char** argv) {
         frames / seconds, frames, 1000.0 * seconds / frames, cubes, kWidth, kHeight,
         static_cast<double>(peakRssKib()) / 1024.0);
 
+    if (inFlight) glDeleteSync(inFlight);
     ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext();
     SDL_GL_DeleteContext(context);

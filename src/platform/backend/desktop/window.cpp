@@ -56,6 +56,7 @@ WindowOpen DesktopWindow::open(const WindowSettings& settings) {
 }
 
 DesktopWindow::~DesktopWindow() {
+    if (inFlight_) glDeleteSync(inFlight_);
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -75,9 +76,20 @@ std::string DesktopWindow::setFullscreen(bool on) {
 }
 
 void DesktopWindow::present() {
-    // The offscreen driver swaps at once: without waiting for the GPU work here, frames pile up in
-    // the driver and memory grows without bound.
-    if (offscreen_) glFinish();
+    // The offscreen driver swaps at once: without a wait, frames pile up in the driver and memory
+    // grows without bound. The wait is for the frame before this one, so this frame's drawing (the
+    // stretch and the UI) runs on the driver's threads while the next frame's logic and 3D submission
+    // run here: one frame in flight.
+    if (offscreen_) {
+        if (inFlight_) {
+            while (glClientWaitSync(inFlight_, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) ==
+                   GL_TIMEOUT_EXPIRED) {
+            }
+            glDeleteSync(inFlight_);
+        }
+        inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+    }
     SDL_GL_SwapWindow(window_);
 }
 

@@ -4,6 +4,7 @@
 // display; nothing paces that driver, so `present` finishes the frame's GL work there itself.
 // One window per process: it starts SDL's video subsystem and stops it again.
 
+#include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
 #include <functional>
@@ -83,6 +84,7 @@ class DesktopWindow {
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool offscreen_ = false;
+    GLsync inFlight_ = nullptr;  // the last presented frame's fence (offscreen driver)
     bool fullscreen_ = false;
     bool minimised_ = false;
     std::function<void(const SDL_Event&)> forwarder_;
