@@ -140,23 +140,24 @@ int litPixels(const PixelImage& image) {
     return lit;
 }
 
-TEST_F(UiPainterTest, TheFontAtlasGainsTheLargerSizesWhenLargerTextIsDrawn) {
-    const float first = painter_->largestFontSize();
-    EXPECT_GE(first, 120.0f) << "the largest text of a reference-sized screen comes from the first atlas";
-    const PixelImage small = paint({textOf("BI", 100)});
-    EXPECT_EQ(painter_->largestFontSize(), first);
-    EXPECT_GT(litPixels(small), 1000);
+TEST_F(UiPainterTest, TheFontAtlasGainsALargerSizeOfAFaceWhenTextFirstNeedsIt) {
+    const std::vector<float> first = painter_->fontSizes(false);
+    ASSERT_FALSE(first.empty());
+    EXPECT_LE(first.back(), 48.0f) << "the atlas starts with the text sizes only";
+    const PixelImage small = paint({textOf("BI", 40)});
+    EXPECT_EQ(painter_->fontSizes(false), first);
+    EXPECT_GT(litPixels(small), 200);
 
-    // Text larger than the atlas holds is drawn from its largest size at once, then from its own.
+    // Larger text is drawn from the largest size there is at once, then from its own.
     const PixelImage stretched = paint({textOf("BI", 180)});
     const PixelImage sharp = paint({textOf("BI", 180)});
-    EXPECT_GT(painter_->largestFontSize(), first);
-    EXPECT_GT(litPixels(stretched), 2 * litPixels(small))
-        << "180 px text covers about three times 100 px text";
+    EXPECT_EQ(painter_->fontSizes(false).back(), 192.0f);
+    EXPECT_EQ(painter_->fontSizes(true), first) << "the bold face gains nothing from regular text";
+    EXPECT_GT(litPixels(stretched), 10 * litPixels(small)) << "180 px text covers about 20 times 40 px text";
     EXPECT_NEAR(litPixels(sharp), litPixels(stretched), litPixels(stretched) / 5)
         << "the same text at the same size, only sharper";
-    // The smaller sizes are still there after the atlas is laid out again.
-    const PixelImage smallAgain = paint({textOf("BI", 100)});
+    // The sizes there were are still there after the atlas is laid out again.
+    const PixelImage smallAgain = paint({textOf("BI", 40)});
     EXPECT_EQ(litPixels(smallAgain), litPixels(small));
     EXPECT_TRUE(log_.empty()) << log_.front();
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <vector>
 
 #include "platform/core/game_files.h"
@@ -18,9 +19,10 @@ namespace {
 // Sizes the fonts are rasterised at: text is drawn from the nearest larger one, so it stays sharp;
 // the largest serve the titles and the timer on 1080- and 1440-pixel-tall phones (pixel ratio 3).
 constexpr float kFontSizes[] = {16.0f, 28.0f, 48.0f, 96.0f, 144.0f, 192.0f};
-// The atlas starts with the sizes a screen of the canvas's reference size needs (its largest text is
-// 120 px) and gains the larger ones when a larger screen asks for them: 192 px alone is half of it.
-constexpr float kFirstLargestSize = 144.0f;
+// The atlas starts with the text sizes (up to 48 px) of both faces and gains a larger size of a face
+// the first time text asks for it: a title or a timer needs one or two of the six large ones, and the
+// 192 px sizes alone would be half of the atlas.
+constexpr float kLargestTextSize = 48.0f;
 
 // GL_BGRA_EXT (GL_EXT_texture_format_BGRA8888): llvmpipe's own pixel order.
 constexpr GLenum kBgra = 0x80E1;
@@ -73,7 +75,10 @@ UiPainterCreate UiPainter::create(const std::string& fontDir, const std::string&
         p->bgra_ = std::strstr(ext, "GL_EXT_texture_format_BGRA8888") != nullptr;
     p->fontDir_ = fontDir;
     IMGUI_CHECKVERSION();
-    if (std::string error = p->buildFonts(kFirstLargestSize); !error.empty()) return {nullptr, error};
+    for (float size : kFontSizes)
+        if (size <= kLargestTextSize)
+            p->fontsWanted_.insert({false, size}), p->fontsWanted_.insert({true, size});
+    if (std::string error = p->buildFonts(); !error.empty()) return {nullptr, error};
     ImFontAtlas& atlas = *p->fonts_;
 
     ImGui::CreateContext(&atlas);
@@ -85,7 +90,7 @@ UiPainterCreate UiPainter::create(const std::string& fontDir, const std::string&
     return {std::move(p), {}};
 }
 
-std::string UiPainter::buildFonts(float largest) {
+std::string UiPainter::buildFonts() {
     // The fonts come through the game's file layer, like every other file the game reads; they are
     // needed only while the atlas is built.
     std::vector<std::string> fontBytes;
@@ -121,14 +126,10 @@ std::string UiPainter::buildFonts(float largest) {
         }
         return added;
     };
-    for (float size : kFontSizes) {
-        if (size > largest) break;
-        ImFont* regularFont = font(0, size);
-        ImFont* boldFont = font(1, size);
-        if (!regularFont || !boldFont)
-            return "the DejaVu fonts in " + fontDir_ + " are not fonts ImGui can read";
-        regular.push_back({size, regularFont});
-        bold.push_back({size, boldFont});
+    for (const auto& [isBold, size] : fontsWanted_) {  // by face, then by size
+        ImFont* added = font(isBold ? 1 : 0, size);
+        if (!added) return "the DejaVu fonts in " + fontDir_ + " are not fonts ImGui can read";
+        (isBold ? bold : regular).push_back({size, added});
     }
     unsigned char* coverage = nullptr;
     int width = 0, height = 0;
@@ -152,8 +153,13 @@ std::string UiPainter::buildFonts(float largest) {
     fonts_ = std::move(built);
     regular_ = std::move(regular);
     bold_ = std::move(bold);
-    largestBuilt_ = regular_.back().first;
     return {};
+}
+
+std::vector<float> UiPainter::fontSizes(bool bold) const {
+    std::vector<float> sizes;
+    for (const auto& [size, font] : bold ? bold_ : regular_) sizes.push_back(size);
+    return sizes;
 }
 
 UiPainter::~UiPainter() {
@@ -164,13 +170,12 @@ UiPainter::~UiPainter() {
 }
 
 ImFont* UiPainter::fontFor(bool bold, float pixels) {
-    // Text larger than the atlas holds asks for the next size; this frame draws it from the largest.
-    if (pixels * 0.95f > largestBuilt_)
-        for (float size : kFontSizes)
-            if (size >= pixels * 0.95f) {
-                wantedLargest_ = std::max(wantedLargest_, size);
-                break;
-            }
+    // The size this text is drawn from; one the atlas lacks is added before the next frame, and this
+    // frame draws the text from the nearest the face has.
+    const float* wanted = std::find_if(std::begin(kFontSizes), std::end(kFontSizes),
+                                       [&](float size) { return size >= pixels * 0.95f; });
+    const float drawnFrom = wanted == std::end(kFontSizes) ? kFontSizes[std::size(kFontSizes) - 1] : *wanted;
+    if (!fontGrowthFailed_ && fontsWanted_.insert({bold, drawnFrom}).second) fontsStale_ = true;
     const auto& fonts = bold ? bold_ : regular_;
     for (const auto& [size, font] : fonts)
         if (size >= pixels * 0.95f) return font;
@@ -263,12 +268,12 @@ std::size_t UiPainter::spritesHeld() const {
 void UiPainter::paint(const std::vector<UiDrawItem>& items, const std::vector<std::string>& overlayLines,
                       int width, int height) {
     ++paints_;
-    if (wantedLargest_ > largestBuilt_) {
-        // Between frames the atlas may be laid out again, with the larger sizes added.
-        if (std::string error = buildFonts(wantedLargest_); !error.empty()) {
-            if (log_) log_("the UI's larger text sizes: " + error + "; drawn from the largest there is");
-            wantedLargest_ = 0;
-            largestBuilt_ = kFontSizes[std::size(kFontSizes) - 1];  // asked once, not every frame
+    if (fontsStale_) {
+        // Between frames the atlas may be laid out again, with the sizes text asked for added.
+        fontsStale_ = false;
+        if (std::string error = buildFonts(); !error.empty()) {
+            if (log_) log_("the UI's larger text sizes: " + error + "; drawn from the nearest there is");
+            fontGrowthFailed_ = true;  // asked once, not every frame
         }
     }
     ImGuiIO& io = ImGui::GetIO();

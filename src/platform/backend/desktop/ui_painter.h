@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,15 +53,16 @@ class UiPainter {
     // again from its file.
     void releaseSpritesNotInNextPaint() { releaseAfterPaint_ = true; }
     std::size_t spritesHeld() const;  // sprite textures in memory now
-    // The largest text size the font atlas holds now: it grows when larger text is drawn.
-    float largestFontSize() const { return largestBuilt_; }
+    // The sizes of a face the font atlas holds now: a size is added when text first needs it.
+    std::vector<float> fontSizes(bool bold) const;
 
   private:
     UiPainter() = default;
     GLuint sprite(const std::string& name, float& aspect);
     ImFont* fontFor(bool bold, float pixels);
-    // Lays the fonts out again at every size up to `largest` and uploads them; "" or the problem.
-    std::string buildFonts(float largest);
+    // Lays out the faces and sizes in `fontsWanted_` and uploads them; "" or the problem (the atlas
+    // there is stays).
+    std::string buildFonts();
 
     std::string spritesDir_;
     std::function<void(const std::string&)> log_;
@@ -87,7 +89,8 @@ class UiPainter {
     bool releaseAfterPaint_ = false;
     std::vector<std::pair<float, ImFont*>> regular_, bold_;  // by rasterised size
     std::string fontDir_;
-    float largestBuilt_ = 0, wantedLargest_ = 0;  // the atlas's largest size; a larger one text asked for
+    std::set<std::pair<bool, float>> fontsWanted_;  // (bold, size) the atlas holds or is to hold
+    bool fontsStale_ = false, fontGrowthFailed_ = false;
     // The fonts' atlas belongs to the painter, not to the UI context: it is uploaded as one channel of
     // coverage (read as white with that alpha) and its pixels are dropped once uploaded. ImGui's own
     // upload would keep a four-channel copy on both sides of GL, some 150 MiB at these sizes.
