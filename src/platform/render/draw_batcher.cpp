@@ -130,7 +130,9 @@ const FrameBatches& DrawBatcher::build(const RenderScene& scene, const RenderSet
                 } else {
                     addGrouped(shadowIndex_, shadowGroups_, shadowUsed_, mesh, sub, material, glm::vec2(0.0f),
                                instance, depth);
-                    mix(reinterpret_cast<std::uintptr_t>(mesh.get()));
+                    // The thing's own mesh, not the coarse one it may draw: crossing the distance
+                    // where it turns coarse changes nothing the sun's map shows, so it is not redrawn.
+                    mix(reinterpret_cast<std::uintptr_t>(item.mesh.get()));
                     mix(reinterpret_cast<std::uintptr_t>(material) + sub);
                 }
             }

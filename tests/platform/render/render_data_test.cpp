@@ -224,6 +224,16 @@ TEST(DrawBatcher, FarThinThingsDrawTheirCoarseMesh) {
         if (d.mesh->get() == cylinder->coarse.get() || d.mesh->get() == box->coarse.get())
             coarseCasters += d.instanceCount;
     EXPECT_EQ(coarseCasters, 2u);
+
+    // Driving up to the far pole and lane mark turns them full again; the sun's map of still casters
+    // is the same, so it is kept.
+    const std::uint64_t stillKey = b.stillCastersKey;
+    scene.camera.lookAt({0, 2, 37}, {0, 2, 40});
+    const glm::mat4 closer = scene.camera.projection(16.0f / 9.0f) * scene.camera.view();
+    const FrameBatches& again = batcher.build(scene, RenderSettings{}, Frustum(closer), sunBox);
+    for (const DrawBatch& d : again.opaque)
+        EXPECT_NE(d.mesh->get(), cylinder->coarse.get()) << "the pole is near now";
+    EXPECT_EQ(again.stillCastersKey, stillKey);
 }
 
 }  // namespace
