@@ -5,8 +5,9 @@
 // wait for the frame before, whose drawing overlaps this one: one frame in flight). The cases are the
 // quality presets' pictures: the render scale of the 3D pass in percent (50 without shadows is the
 // default "low", 75 with a 1024 map "medium", 100 with a 2048 map "high"), and full size without
-// shadows. GameFrameDefault is the game at the quality it starts with, over a fixed number of frames (BINRUN_BENCH_FRAMES, 300 unless set): tools/fps_pair.py
-// runs it beside the bare reference program (bench/reference), which counts its frames the same way.
+// shadows. GameFrameDefault is the game at the quality it starts with, over a fixed number of frames
+// (BINRUN_BENCH_FRAMES, 300 unless set): tools/fps_pair.py runs it beside the bare reference program
+// (bench/reference), which counts its frames the same way.
 // peak_rss_mib is the whole process's peak resident memory. cpu_ms is the CPU a frame costs over all
 // threads, steadier than fps when the machine is busy.
 //   build/release/binrun_bench --benchmark_filter=GameFrame

@@ -34,6 +34,7 @@ void EngineSound::onStart() {
 }
 
 void EngineSound::onUpdate() {
+    if (!engine().shown()) return;  // the note follows the speed for the ear only
     AudioSource* source = getComponent<AudioSource>();
     VehicleController* vehicle = controller();
     if (!source) return;
