@@ -30,7 +30,8 @@ class MeshLibrary {
 
     // A "box" or "plane" built at `size` metres whose texture repeats every uvTile metres (facades keep
     // their window size on any building): made once per size (to the centimetre), then shared. None for
-    // other meshes.
+    // other meshes. The drawing uses it only for objects flat to nothing along an axis; others draw the
+    // unit shape and the shader repeats the picture.
     MeshHandle tiled(const std::string& name, glm::vec3 size, glm::vec2 uvTile, bool roofSubmesh);
 
   private:

@@ -6,8 +6,9 @@
 // `mesh` names a mesh of the MeshLibrary ("box", "cylinder", "truck", ...); material i draws submesh i.
 // A "box" with two or more materials takes material 1 on its top and bottom faces (walls and roof).
 // A "box" or "plane" whose first material has a painted city texture (facades, asphalt, pavement,
-// grass, roof) is built at the object's size so that the picture repeats at its natural size (a window
-// every 3 m) instead of stretching once over each face; `uvTile` (metres, > 0) sets that size itself.
+// grass, roof) repeats the picture at its natural size (a window every 3 m) instead of stretching it
+// once over each face; `uvTile` (metres, > 0) sets that size itself. The shader repeats it by the
+// object's size, so all such boxes of a material are one draw.
 // Materials are shared: `sharedMaterials()` are the library's own (changing one changes every renderer
 // that uses it); `materials()` gives this renderer its own copies on first use; `setMaterials` assigns.
 // `receiveShadows` is kept for the scenes: every surface receives the sun's shadow.

@@ -65,7 +65,7 @@ class RenderSystem : public EngineSystem {
     void draw(Engine& engine) override;
 
   private:
-    // What each renderer was last drawn with: its mesh (a tiled one made for its object's size) and
+    // What each renderer was last drawn with: its mesh (a tiled one made for a flat object's size) and
     // model matrix, made again only when the object moves or the mesh, tiling or slots change; and
     // when it last moved, to tell the shadows of moving things from still ones.
     struct Drawn {
