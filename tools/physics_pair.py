@@ -87,7 +87,7 @@ def main():
     p.add_argument("--blocks", type=int, choices=(2000, 200), default=2000)
     p.add_argument("--godot-city", choices=("cells", "blocks"), default="cells",
                    help="Godot's city: one static body per 64 m cell (as ours and raw Bullet) or per block")
-    p.add_argument("--godot-pairs", type=int, default=20, help="active/inactive pairs of 500 frames")
+    p.add_argument("--godot-pairs", type=int, default=40, help="active/inactive pairs of 500 frames")
     p.add_argument("--no-godot-bullet", action="store_true", help="leave out Godot's Bullet backend")
     a = p.parse_args()
     if not os.path.exists(os.path.join(a.build, "binrun_bench")):

@@ -18,7 +18,9 @@
 #   BENCH_SCENE=$PWD/bench/scenes/0_bench.json godot3-server --path bench/godot -s bench_city.gd --fixed-fps 50
 #
 # Prints one JSON line; environment: BENCH_SCENE (required), BENCH_CITY (cells|blocks), BENCH_PAIRS
-# (active/inactive block pairs, 20), BENCH_BLOCK_FRAMES (frames in a block, 500).
+# (active/inactive block pairs, 20), BENCH_BLOCK_FRAMES (frames in a block, 500), BENCH_IDLE_ONLY (1:
+# every block inactive after the warm-up, so that under callgrind the difference of two runs' counts
+# is the steps' instructions).
 extends SceneTree
 
 const WARMUP = 200
@@ -42,6 +44,7 @@ var radius_min = 1e9
 var radius_max = 0.0
 var failed = false
 var zones = []
+var idle_only = false
 
 
 func _init():
@@ -50,6 +53,7 @@ func _init():
 		pairs = int(OS.get_environment("BENCH_PAIRS"))
 	if OS.get_environment("BENCH_BLOCK_FRAMES") != "":
 		block_frames = int(OS.get_environment("BENCH_BLOCK_FRAMES"))
+	idle_only = OS.get_environment("BENCH_IDLE_ONLY") == "1"
 	var f = File.new()
 	if path == "" or f.open(path, File.READ) != OK:
 		fail("cannot read the scene file '%s' (set BENCH_SCENE)" % path)
@@ -189,7 +193,7 @@ func _idle(_delta):
 			report()
 			return
 	if done % block_frames == 0:
-		PhysicsServer.set_active(((done / block_frames) % 2) == 0)
+		PhysicsServer.set_active(((done / block_frames) % 2) == 0 and not idle_only)
 		mark = OS.get_ticks_usec()
 		physics_frames_at_mark = Engine.get_physics_frames()
 	var r = Vector2(truck.translation.x, truck.translation.z).length()
