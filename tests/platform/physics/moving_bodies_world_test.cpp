@@ -9,6 +9,8 @@
 
 #include "platform/physics/moving_bodies_world.h"
 
+extern int gNumClampedCcdMotions;  // Bullet's count of swept moves (btDiscreteDynamicsWorld.cpp)
+
 namespace binrun::test {
 namespace {
 
@@ -63,7 +65,7 @@ struct Rig {
     }
 
     // Scenery first, then two stacks (one of them tipped over by a kinematic pusher), a pair of boxes
-    // on a hinge, a body that leaves mid-way and a wall that arrives mid-way.
+    // on a hinge, a body that leaves mid-way, a wall that arrives mid-way and a box thrown down.
     void build() {
         addStatic(slab, btVector3(0.0f, -0.5f, 0.0f));
         for (int i = 0; i < 40; ++i) addStatic(box, btVector3(-20.0f + i, 0.5f, 15.0f));
@@ -77,6 +79,11 @@ struct Rig {
                                                              btVector3(-0.6f, 0.0f, 0.0f), btVector3(0, 0, 1),
                                                              btVector3(0, 0, 1)));
         world->addConstraint(joints.back().get(), true);
+        // A box thrown down fast, with swept tests: Bullet's predictive contacts catch it on the slab.
+        btRigidBody& thrown = addBody(btVector3(-8.0f, 12.0f, -5.0f), 1.0f);
+        thrown.setLinearVelocity(btVector3(0.0f, -60.0f, 0.0f));
+        thrown.setCcdMotionThreshold(0.1f);
+        thrown.setCcdSweptSphereRadius(0.4f);
     }
 
     void step(int i) {
@@ -97,6 +104,7 @@ bool sameBits(const btVector3& a, const btVector3& b) {
 }
 
 TEST(MovingBodiesWorld, StepsBitForBitAsBulletsOwnWorld) {
+    const int sweptBefore = gNumClampedCcdMotions;
     Rig bullet(false), ours(true);
     bullet.build();
     ours.build();
@@ -122,6 +130,7 @@ TEST(MovingBodiesWorld, StepsBitForBitAsBulletsOwnWorld) {
     }
     // The scene did what it was built for: bodies came to rest and their islands went to sleep.
     EXPECT_GT(asleep, 3) << asleep;
+    EXPECT_GT(gNumClampedCcdMotions, sweptBefore);  // the thrown box was swept
 }
 
 }  // namespace
