@@ -1,5 +1,6 @@
-// The world that walks only its rigid bodies steps exactly as Bullet's own world does: the same scene
-// stepped in both ends bit for bit the same.
+// The world that walks only its rigid bodies, with the solver that skips islands with nothing to solve,
+// steps exactly as Bullet's own world and solver do: the same scene stepped in both ends bit for bit
+// the same.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/physics/island_solver.h"
 #include "platform/physics/moving_bodies_world.h"
 
 extern int gNumClampedCcdMotions;  // Bullet's count of swept moves (btDiscreteDynamicsWorld.cpp)
@@ -19,7 +21,7 @@ struct Rig {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
     btBoxShape slab{btVector3(40.0f, 0.5f, 40.0f)};
@@ -28,10 +30,14 @@ struct Rig {
     std::vector<std::unique_ptr<btTypedConstraint>> joints;
 
     explicit Rig(bool moving) {
-        if (moving)
-            world = std::make_unique<MovingBodiesWorld>(&dispatcher, &broadphase, &solver, &config);
-        else
-            world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+        if (moving) {
+            solver = std::make_unique<IslandSolver>();
+            world = std::make_unique<MovingBodiesWorld>(&dispatcher, &broadphase, solver.get(), &config);
+        } else {
+            solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+            world =
+                std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, solver.get(), &config);
+        }
         world->setForceUpdateAllAabbs(false);
         world->setGravity(btVector3(0.0f, -9.81f, 0.0f));
     }
@@ -127,6 +133,14 @@ TEST(MovingBodiesWorld, StepsBitForBitAsBulletsOwnWorld) {
             if (i == 599 && x.getActivationState() == ISLAND_SLEEPING) ++asleep;
         }
         ASSERT_EQ(bullet.dispatcher.getNumManifolds(), ours.dispatcher.getNumManifolds());
+        const btSolverAnalyticsData& x = bullet.solver->m_analyticsData;
+        const btSolverAnalyticsData& y = ours.solver->m_analyticsData;
+        ASSERT_EQ(x.m_numSolverCalls, y.m_numSolverCalls);
+        ASSERT_EQ(x.m_numIterationsUsed, y.m_numIterationsUsed);
+        ASSERT_EQ(x.m_islandId, y.m_islandId);
+        ASSERT_EQ(x.m_numBodies, y.m_numBodies);
+        ASSERT_EQ(x.m_numContactManifolds, y.m_numContactManifolds);
+        ASSERT_EQ(x.m_remainingLeastSquaresResidual, y.m_remainingLeastSquaresResidual);
     }
     // The scene did what it was built for: bodies came to rest and their islands went to sleep.
     EXPECT_GT(asleep, 3) << asleep;
