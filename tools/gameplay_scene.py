@@ -3,9 +3,13 @@
 garbage truck, the level controller with its level table and countdown, the per-level object groups
 with the garbage run, the chase camera and the HUD with its panels.
 
-    python3 tools/gameplay_scene.py                    # seed 7 -> scenes/3_gameplay.json
-    python3 tools/gameplay_scene.py --seed 11 --out /tmp/g.json
+    python3 tools/gameplay_scene.py                    # seed 7 -> scenes/3_gameplay.json, scenes/levels/
+    python3 tools/gameplay_scene.py --seed 11 --out /tmp/g.json   # and /tmp/levels/
     python3 tools/gameplay_scene.py --small            # 2 x 2 blocks, for quick tests
+
+Each level's own objects (the garbage run, a bike pursuit, the house of the on-foot levels) are
+written to their own content file, levels/levelNN.json beside the scene: the group /Levels/LevelN
+names it with "buildIf": {"level": N}, so a load builds only the level being played.
 
 It also adds the truck's and the arrow's materials to assets/materials.json (next to the city's).
 The output is committed and may be edited by hand; run this again only to start over.
@@ -37,7 +41,8 @@ GAMEPLAY_MATERIALS = {
     "truck_taillight": {"color": "#e0282a", "emissive": 0.7},
     "truck_amber": {"color": "#ffa41f", "emissive": 0.6},
     "tyre": {"color": "#26282b"},
-    "arrow": {"color": "#ffd23a", "emissive": 0.35},
+    "truck_rim": {"color": "#c4c7cc"},
+    "arrow": {"color": "#ffd23a", "emissive": 0.6},
     # The on-foot player's figure (HumanoidFigure's skin, hair, shirt, trousers and shoes).
     "figure_skin": {"color": "#e8b894"},
     "figure_hair": {"color": "#4a3222"},
@@ -67,6 +72,15 @@ AMBER = [0.78, 0.42, 0.04, 1]  # the reward on a light panel: the HUD's gold, de
 def mesh(name, kind, position, scale, material, rotation=None):
     return obj(name, position, rotation, scale, layer=8,
                components=[{"type": "MeshRenderer", "mesh": kind, "materials": [material]}])
+
+
+def wheel(name, position=(0, 0, 0), like=None):
+    """A truck wheel, 1.1 m across and 0.44 wide: the tyre, the rim and the hub. A drawn-only wheel turns
+    like the simulated wheel at the path `like`."""
+    components = [{"type": "MeshRenderer", "mesh": "truck_wheel", "materials": ["tyre", "truck_rim", "truck_dark"]}]
+    if like:
+        components.append({"type": "DrawnWheel", "like": like})
+    return obj(name, position, scale=(1.1, 1.1, 1.1), layer=8, components=components)
 
 
 # ----------------------------------------------------------------------------------------------------
@@ -106,9 +120,13 @@ def truck_body():
     ]
     # The compactor: the tailgate hangs over the hopper, the open trough the bins are tipped into, with
     # the lifter's bar across its sill; tail lights, indicators and beacons mark the back in traffic.
+    # The tailgate's upper rear edge is cut off at 45 degrees (a box turned on its edge fills the cut):
+    # the slope catches the sky, so from behind it reads as a refuse truck's rounded back, not a box.
     compactor = [
-        box("Tailgate", (0, 1.0, -3.25), (2.42, 1.8, 1.3), "truck_paint"),
-        box("TailgateRoof", (0, 1.92, -3.2), (2.26, 0.1, 1.14), "truck_paint"),
+        box("TailgateTop", (0, 1.6, -2.975), (2.42, 0.6, 0.65), "truck_paint"),
+        box("TailgateRoof", (0, 1.92, -2.95), (2.26, 0.1, 0.5), "truck_paint"),
+        box("TailgateSlope", (0, 1.3, -3.3), (2.42, 0.849, 0.849), "truck_paint", (45, 0, 0)),
+        box("Tailgate", (0, 0.7, -3.275), (2.42, 1.2, 1.25), "truck_paint"),
         box("Hopper", (0, -0.3, -3.4), (2.1, 0.8, 1.0), "truck_dark"),
         box("HopperSill", (0, -0.68, -3.88), (2.3, 0.14, 0.28), "truck_trim"),
         box("Lifter", (0, -0.86, -4.0), (1.7, 0.16, 0.1), "truck_dark"),
@@ -116,17 +134,16 @@ def truck_body():
     ] + pair("HopperWall", 1.13, -0.3, -3.4, (0.16, 0.8, 1.0), "truck_paint") \
       + pair("TailLight", 1.06, -0.3, -3.92, (0.22, 0.4, 0.05), "truck_taillight") \
       + pair("Indicator", 1.06, 0.04, -3.92, (0.22, 0.16, 0.05), "truck_amber") \
-      + pair("Beacon", 0.9, 2.02, -3.55, (0.22, 0.16, 0.22), "truck_amber") \
+      + pair("Beacon", 0.9, 2.02, -3.0, (0.22, 0.16, 0.22), "truck_amber") \
       + [box("Hazard%d" % i, (x, -0.68, -3.89), (0.29, 0.15, 0.28), "truck_taillight")
          for i, x in enumerate((-0.86, -0.29, 0.29, 0.86))] \
       + pair("MudFlap", 1.0, -0.85, -3.0, (0.46, 0.5, 0.04), "truck_dark")
     # The middle axle is drawn only: the kit simulates the front and the rear pair.
-    middle = [mesh("WheelM" + side, "cylinder", (x, -0.65, -1.2), (1.1, 0.45, 1.1), "tyre", (0, 0, 90))
-              for side, x in (("L", -1.0), ("R", 1.0))]
+    middle = [wheel("WheelM" + side, (x, -0.65, -1.2), "/Truck/WheelR" + side) for side, x in (("L", -1.0), ("R", 1.0))]
     return obj("Body", children=cab + body + compactor + middle)
 
 
-ARROW_RAISE = 35.0  # degrees the chevron's nose stands above the line to the zone
+ARROW_LEAN = 0.75  # how far the chevron's face leans from straight up towards the camera (1: halfway)
 
 
 def truck(spawn):
@@ -134,17 +151,20 @@ def truck(spawn):
     # Child 1 holds the camera's fixed view points (the C key and CameraSwitch cycle through them).
     views = obj("Views", children=[obj("ViewHigh", (0, 9, -14), (30, 0, 0)),
                                    obj("ViewSide", (9, 3, 2), (10, -90, 0))])
-    # The arrow floats above the truck; its pointer (child 0) turns towards the zone. The chevron is a
-    # thick one, its nose raised so that its top faces the chase camera behind and a little above
-    # (a flat plate would show that camera its edge); just above the roof, so the camera looks down.
+    # The arrow floats above the truck, just over the roof so the chase camera looks down on it; its
+    # pointer (child 0) turns towards the zone. The chevron under it keeps the pointer's heading over the
+    # ground and leans its face towards the camera (ChevronFacing): a flat one would show the chase
+    # camera, behind and a little above, its edge.
     arrow = obj("Arrow", (0, 4.4, 0), children=[
         obj("Pointer", components=[{"type": "lookAtScript", "target": "/City/Zones/PickupZone"}],
-            children=[mesh("Chevron", "chevron", (0, 0, 0), (2.6, 3.0, 3.2), "arrow", (-ARROW_RAISE, 0, 0))])])
+            children=[obj("Chevron", scale=(2.4, 3.0, 2.9), layer=8, components=[
+                {"type": "MeshRenderer", "mesh": "chevron", "materials": ["arrow"]},
+                {"type": "ChevronFacing", "lean": ARROW_LEAN}])])])
     wheels = []
     for name, x, z in (("WheelFR", 1.0, 2.64), ("WheelFL", -1.0, 2.64), ("WheelRR", 1.0, -2.4),
                        ("WheelRL", -1.0, -2.4)):
         wheels.append(obj(name, (x, -0.65, z), layer=8, children=[
-            mesh("Tyre", "cylinder", (0, 0, 0), (1.1, 0.45, 1.1), "tyre", (0, 0, 90))]))
+            wheel("Tyre")]))
     # The truck's body is on layer 9, the layer whose hits bring the enemy bikes down.
     return obj("Truck", (spawn[0], 1.25, spawn[2]), (0, 0, 0), layer=9, tag="Player", components=[
         {"type": "Rigidbody", "mass": 8000.0, "angularDrag": 0.05},
@@ -377,15 +397,7 @@ def gameplay_scene(seed=7, small=False):
             obj("Music", components=[{"type": "AudioSource", "clip": "run_music", "volume": 0.6, "loop": True,
                                       "output": "MainMixer/Music"}]),
             obj("Click", components=[{"type": "AudioSource", "clip": "click", "output": "MainMixer/SFX"}])])
-    # Level 1 is the collection run, level 2 the collection and drop-off run (the stored level is the
-    # game type); levels 3-6 and 9-20 are the bike pursuit.
-    groups = [obj("Level1", children=[obj("GarbageRun", components=[garbage_run()])]),
-              obj("Level2", children=[obj("GarbageRun", components=[garbage_run()])])]
-    # Levels 7 and 8 are played on foot in the house beside the city.
-    for n in range(3, len(LEVEL_TABLE) + 1):
-        pursuit = [bike_pursuit.bike_pursuit("/Levels/Level%d" % n)] if n in bike_pursuit.BIKE_LEVELS else []
-        on_foot = house_level.level_group(n) if n in (7, 8) else []
-        groups.append(obj("Level%d" % n, children=pursuit + on_foot))
+    groups = [level_group(n, content) for n, content in level_contents().items()]
     camera = obj("Main Camera", (spawn[0], 6, spawn[2] - 12), tag="MainCamera", components=[
         {"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 600},
         {"type": "AudioListener"},
@@ -397,6 +409,54 @@ def gameplay_scene(seed=7, small=False):
     paths = bike_pursuit.bike_paths(city.Plan(2 if small else 6))
     return {"objects": [level, obj("Levels", children=groups), c, paths, truck(spawn), camera, hud(),
                         task_feedback()]}
+
+
+def level_file(n):
+    """Where level n's content is, relative to the scene folder."""
+    return "levels/level%02d.json" % n
+
+
+def level_contents():
+    """The objects of each level group, by level: the content files of the gameplay scene."""
+    # Level 1 is the collection run, level 2 the collection and drop-off run (the stored level is the
+    # game type); levels 3-6 and 9-20 are the bike pursuit; levels 7 and 8 are played on foot in the
+    # house beside the city.
+    contents = {1: [obj("GarbageRun", components=[garbage_run()])],
+                2: [obj("GarbageRun", components=[garbage_run()])]}
+    for n in range(3, len(LEVEL_TABLE) + 1):
+        pursuit = [bike_pursuit.bike_pursuit("/Levels/Level%d" % n)] if n in bike_pursuit.BIKE_LEVELS else []
+        on_foot = house_level.level_group(n) if n in (7, 8) else []
+        contents[n] = pursuit + on_foot
+    return contents
+
+
+def level_group(n, content):
+    """Level n's group in the scene: its objects are in their own file, built when level n is played
+    (the level controller shows the group of the stored level and hides the others)."""
+    group = obj("Level%d" % n)
+    if content:
+        group["content"] = level_file(n)
+        group["buildIf"] = {"level": n}
+    return group
+
+
+def level_document(n, content):
+    return {"comment": "The objects of /Levels/Level%d of 3_gameplay.json, built only when level %d is played "
+                       "(written by tools/gameplay_scene.py)." % (n, n),
+            "objects": content}
+
+
+def write_scene(out, seed=7, small=False):
+    """Writes the gameplay scene at `out` and its levels' content files beside it."""
+    folder = os.path.dirname(out)
+    city.write_text(out, city.dumps(gameplay_scene(seed, small)) + "\n")
+    written = [out]
+    for n, content in level_contents().items():
+        if content:
+            path = os.path.join(folder, level_file(n))
+            city.write_text(path, city.dumps(level_document(n, content)) + "\n")
+            written.append(path)
+    return written
 
 
 def write_materials(path):
@@ -420,10 +480,9 @@ def main():
     p.add_argument("--out", default=os.path.join(ROOT, "scenes", "3_gameplay.json"))
     p.add_argument("--materials", default=os.path.join(ROOT, "assets", "materials.json"))
     a = p.parse_args()
-    scene = gameplay_scene(a.seed, a.small)
-    city.write_text(a.out, city.dumps(scene) + "\n")
+    written = write_scene(a.out, a.seed, a.small)
     write_materials(a.materials)
-    print("wrote %s and %s" % (a.out, a.materials))
+    print("wrote %s (and %d level files beside it) and %s" % (a.out, len(written) - 1, a.materials))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 #include "effects/effect_types.h"
 #include "effects/blinkEffect.h"
 #include "effects/blinkEffectText.h"
+#include "effects/chevron_facing.h"
+#include "effects/drawn_wheel.h"
 #include "effects/enemySettingScript.h"
 #include "effects/glimoGeneric.h"
 #include "effects/mask_placement.h"
@@ -23,4 +25,6 @@ void registerEffectTypes(binrun::Registry& r) {
     r.add<blinkEffectText>("blinkEffectText");
     r.add<scaleEffect>("scaleEffect");
     r.add<glimoGeneric>("glimoGeneric");
+    r.add<ChevronFacing>("ChevronFacing");
+    r.add<DrawnWheel>("DrawnWheel");
 }

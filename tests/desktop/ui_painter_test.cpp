@@ -1,7 +1,8 @@
 // The UI painter through SDL's offscreen driver (Mesa's llvmpipe): the sprites a new scene does not
 // draw are let go, and one let go is read again, looking the same, when it is drawn later; a sprite
 // keeps its colours at every size it is drawn (large ones on llvmpipe's fast path, small ones through
-// their mipmaps); the font atlas gains the larger sizes when larger text is drawn. Skipped where no GLES
+// their mipmaps); a sprite is held at the size it is drawn, and at full size once drawn larger; the
+// font atlas gains the larger sizes when larger text is drawn. Skipped where no GLES
 // 3.0 context can be made.
 
 #include "platform/backend/desktop/ui_painter.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 
 #include "platform/backend/desktop/frame_drawer.h"
 #include "platform/backend/desktop/window.h"
@@ -121,6 +123,53 @@ TEST_F(UiPainterTest, SpritesKeepTheirColoursAtEverySize) {
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(drawn[k], file[k] * tint[k], 6.0) << "channel " << k << " at " << c.size << " px";
     }
+}
+
+// The mean difference of two pictures' colours over a square, each channel 0..255.
+double meanDifference(const PixelImage& a, const PixelImage& b, int x0, int y0, int size) {
+    double sum = 0;
+    for (int y = y0; y < y0 + size; ++y)
+        for (int x = x0; x < x0 + size; ++x) {
+            const Rgba8 p = a.at(x, y), q = b.at(x, y);
+            sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+        }
+    return sum / (3.0 * size * size);
+}
+
+TEST_F(UiPainterTest, ASpriteIsHeldAtTheSizeItIsFirstDrawnAndAtFullSizeOnceDrawnLarger) {
+    UiDrawItem item = spriteAt("brake", 10);  // a 256 px file
+    item.width = item.height = 64;
+    paint({item});
+    EXPECT_EQ(painter_->spriteTexels("brake"), 64u * 64u) << "one texel to a pixel, no mipmaps";
+    item.width = item.height = 69;  // a pulsing button's largest
+    paint({item});
+    EXPECT_EQ(painter_->spriteTexels("brake"), 64u * 64u);
+    item.width = item.height = 28;  // below half its copy: mipmaps are made
+    paint({item});
+    EXPECT_EQ(painter_->spriteTexels("brake"),
+              64u * 64u + 32u * 32u + 16u * 16u + 8u * 8u + 4u * 4u + 2u * 2u + 1u);
+
+    // Drawn larger, it is read again at full size: the same picture a painter that first drew it at
+    // that size draws, not its small copy blown up.
+    item.width = item.height = 160;
+    const PixelImage grown = paint({item});
+    EXPECT_EQ(painter_->spriteTexels("brake"), 256u * 256u);
+    painter_.reset();
+    UiPainterCreate fresh = UiPainter::create(FrameDrawer::defaultFontDir(),
+                                              std::string(BINRUN_SOURCE_DIR) + "/assets/sprites", {});
+    ASSERT_TRUE(fresh.painter) << fresh.error;
+    painter_ = std::move(fresh.painter);
+    const PixelImage first = paint({item});
+    EXPECT_EQ(painter_->spriteTexels("brake"), 160u * 160u);
+    EXPECT_LT(meanDifference(grown, first, 10, 20, 160), 2.0);
+
+    // A sliced button is held at the scale its border is drawn at: 96 px tall, half its file's height.
+    UiDrawItem button = spriteAt("button_green", 10);
+    button.width = 300;
+    button.height = 96;
+    paint({button});
+    EXPECT_EQ(painter_->spriteTexels("button_green"), 192u * 96u);
+    EXPECT_TRUE(log_.empty()) << log_.front();
 }
 
 UiDrawItem textOf(const std::string& text, float pixels) {

@@ -6,6 +6,8 @@
 #include <glm/geometric.hpp>
 
 #include "app/game_app.h"
+#include "effects/chevron_facing.h"
+#include "effects/drawn_wheel.h"
 #include "effects/paintChange.h"
 #include "garbage_run/checkpoints_game.h"
 #include "garbage_run/lookAtScript.h"
@@ -17,6 +19,7 @@
 #include "platform/path/road_graph.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "progress/playerPrefz.h"
@@ -97,6 +100,20 @@ TEST_F(GameplaySceneTest, LoadsCleanlyWithEverythingTheRunNeeds) {
     EXPECT_GE(truck->getComponent<paintChange>()->colors.size(), 4u);
     ASSERT_TRUE(run->Arrow);
     EXPECT_NE(run->Arrow->child(0)->getComponent<lookAtScript>(), nullptr);
+    EXPECT_NE(run->Arrow->child(0)->child(0)->getComponent<ChevronFacing>(), nullptr);
+    // Six wheels drawn (tyre, rim and hub), four of them simulated; the middle pair turns with the rear.
+    int wheels = 0, drawnOnly = 0;
+    std::function<void(GameObject&)> wheelsUnder = [&](GameObject& o) {
+        if (const MeshRenderer* r = o.getComponent<MeshRenderer>(); r && r->mesh == "truck_wheel") {
+            ++wheels;
+            EXPECT_EQ(r->sharedMaterials().size(), 3u) << o.path();
+            if (const DrawnWheel* d = o.getComponent<DrawnWheel>()) drawnOnly += d->like ? 1 : 0;
+        }
+        for (GameObject* c : o.children()) wheelsUnder(*c);
+    };
+    wheelsUnder(*truck);
+    EXPECT_EQ(wheels, 6);
+    EXPECT_EQ(drawnOnly, 2);
 
     // Every button of the HUD does something through its event list.
     std::function<void(GameObject&)> visit = [&](GameObject& o) {

@@ -196,7 +196,7 @@ Mesh makeCapsule(float radius, float height, int segments) {
     return m;
 }
 
-Mesh makeChevron(float width, float length, float armWidth, float thickness) {
+Mesh makeChevron(float width, float length, float armWidth, float thickness, float bevel) {
     // The outline in XZ, tip at +Z: outer V, then inner V, going round once.
     const float hw = width * 0.5f, hl = length * 0.5f;
     const std::vector<glm::vec2> outline = {
@@ -207,21 +207,50 @@ Mesh makeChevron(float width, float length, float armWidth, float thickness) {
         {-hw + armWidth, -hl},         // left inner bottom
         {-hw, -hl + armWidth * 0.6f},  // left outer
     };
+    const std::size_t n = outline.size();
+    // The top face is the outline drawn in by the bevel: every edge moved inwards, each corner where
+    // two moved edges meet (the outline runs clockwise in XZ, so inwards is to the right of an edge).
+    std::vector<glm::vec2> inset(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        auto inwards = [&](std::size_t from) {
+            const glm::vec2 e = glm::normalize(outline[(from + 1) % n] - outline[from]);
+            return glm::vec2(e.y, -e.x);
+        };
+        const glm::vec2 a = inwards((i + n - 1) % n), b = inwards(i);
+        inset[i] = outline[i] + bevel * (a + b) / (1.0f + glm::dot(a, b));
+    }
     Mesh m;
-    const float y0 = -thickness * 0.5f, y1 = thickness * 0.5f;
+    const float y0 = -thickness * 0.5f, y1 = thickness * 0.5f, yb = y1 - bevel;
     auto at = [](glm::vec2 p, float y) { return glm::vec3(p.x, y, p.y); };
     auto uvOf = [&](glm::vec2 p) { return glm::vec2(p.x / width + 0.5f, 0.5f - p.y / length); };
+    // Tones baked into the colours, so the shape reads under any sun: the face full, the bevel a shade
+    // warmer, the walls amber and the underside dark, which outlines the face seen from above.
+    const glm::vec4 kFace(1.0f), kBevel(1.0f, 0.86f, 0.62f, 1.0f), kWall(0.95f, 0.6f, 0.3f, 1.0f),
+        kUnder(0.42f, 0.27f, 0.16f, 1.0f);
+    auto paint = [&m](glm::vec4 c) { m.colors.resize(m.positions.size(), c); };
     // Top and bottom as two fans around the notch-tip axis: split the outline into its two arms.
     const int arms[2][4] = {{0, 1, 2, 3}, {0, 3, 4, 5}};
     for (const auto& arm : arms) {
-        const glm::vec2 a = outline[arm[0]], b = outline[arm[1]], c = outline[arm[2]], d = outline[arm[3]];
+        const glm::vec2 a = inset[arm[0]], b = inset[arm[1]], c = inset[arm[2]], d = inset[arm[3]];
         addQuad(m, at(a, y1), at(b, y1), at(c, y1), at(d, y1), uvOf(a), uvOf(b), uvOf(c), uvOf(d));
+    }
+    paint(kFace);
+    for (std::size_t i = 0; i < n && bevel > 0.0f; ++i) {
+        const std::size_t j = (i + 1) % n;
+        addQuad(m, at(outline[i], yb), at(outline[j], yb), at(inset[j], y1), at(inset[i], y1), {0, 1}, {1, 1},
+                {1, 0}, {0, 0});
+    }
+    paint(kBevel);
+    for (std::size_t i = 0; i < n; ++i) {
+        const glm::vec2 a = outline[i], b = outline[(i + 1) % n];
+        addQuad(m, at(a, y0), at(b, y0), at(b, yb), at(a, yb), {0, 1}, {1, 1}, {1, 0}, {0, 0});
+    }
+    paint(kWall);
+    for (const auto& arm : arms) {
+        const glm::vec2 a = outline[arm[0]], b = outline[arm[1]], c = outline[arm[2]], d = outline[arm[3]];
         addQuad(m, at(d, y0), at(c, y0), at(b, y0), at(a, y0), uvOf(d), uvOf(c), uvOf(b), uvOf(a));
     }
-    for (std::size_t i = 0; i < outline.size(); ++i) {
-        const glm::vec2 a = outline[i], b = outline[(i + 1) % outline.size()];
-        addQuad(m, at(a, y0), at(b, y0), at(b, y1), at(a, y1), {0, 1}, {1, 1}, {1, 0}, {0, 0});
-    }
+    paint(kUnder);
     return m;
 }
 

@@ -35,8 +35,11 @@ Mesh makePlane(float sizeX, float sizeZ, glm::vec2 uvTile = glm::vec2(0.0f));
 // An upright capsule: total height `height` (at least 2 * radius), faceted.
 Mesh makeCapsule(float radius, float height, int segments = 10);
 
-// A chevron arrow pointing +Z: a thick "V" of arm width `armWidth`, `width` across, `length` long.
-Mesh makeChevron(float width = 1.6f, float length = 1.2f, float armWidth = 0.45f, float thickness = 0.3f);
+// A chevron arrow pointing +Z: a thick "V" of arm width `armWidth`, `width` across, `length` long, its
+// top edges chamfered by `bevel` (0: square). Its tones are in the vertex colours: the top face white
+// (the material's own colour), the bevel and the walls warmer and darker, the underside dark.
+Mesh makeChevron(float width = 1.6f, float length = 1.2f, float armWidth = 0.45f, float thickness = 0.3f,
+                 float bevel = 0.0f);
 
 // The mesh moved by `transform` (normals follow, even under non-uniform scale).
 Mesh transformed(const Mesh& mesh, const glm::mat4& transform);

@@ -55,12 +55,13 @@ MeshLibrary::MeshLibrary() {
     meshes_["sphere"] = share(makeSphere(0.5f, 8, 12));
     meshes_["plane"] = share(makePlane(1.0f, 1.0f));
     meshes_["capsule"] = share(makeCapsule(0.5f, 2.0f, 12));
-    meshes_["chevron"] = share(makeChevron(1.0f, 1.0f, 0.3f, 0.2f));
+    meshes_["chevron"] = share(makeChevron(1.0f, 1.0f, 0.3f, 0.2f, 0.05f));
     meshes_["ring"] = share(makeTube(0.4f, 0.5f, 0.05f, 40));
     meshes_["truck"] = share(makeTruck());
     meshes_["bin"] = share(makeBin());
     meshes_["tree"] = share(makeTree());
     meshes_["wheel"] = share(makeWheel());
+    meshes_["truck_wheel"] = share(makeTruckWheel());
 }
 
 MeshHandle MeshLibrary::find(const std::string& name, bool roofSubmesh) const {

@@ -3,7 +3,8 @@
 // "box" (1 x 1 x 1), "cylinder" (radius 0.5, height 1, Y axis), "sphere" (radius 0.5), "plane" (1 x 1 on
 // XZ facing +Y), "capsule" (radius 0.5, height 2), "chevron" (flat arrow pointing +Z, 1 x 1), "ring"
 // (flat ring on XZ, outer radius 0.5, inner 0.4, 0.05 thick); and the props of prop_meshes.h standing
-// on the origin: "truck", "bin", "tree". Content tools add their own with `add`.
+// on the origin: "truck", "bin", "tree"; the wheels of prop_meshes.h on their axles: "wheel" (a bike's),
+// "truck_wheel". Content tools add their own with `add`.
 // Every name always gives the same handle, so renderers of one mesh batch together.
 
 #include <glm/vec2.hpp>

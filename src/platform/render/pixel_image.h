@@ -37,6 +37,11 @@ class PixelImage {
     // Flips rows in place (GL reads pictures bottom row first).
     void flipVertically();
 
+    // The picture shrunk to `width` x `height` (each no larger than now, at least 1): every pixel is
+    // the average of the area of this one it covers, weighted by alpha, so transparent pixels lend
+    // their colour to no edge.
+    PixelImage shrunkTo(int width, int height) const;
+
   private:
     int width_ = 0;
     int height_ = 0;

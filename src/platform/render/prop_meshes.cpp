@@ -58,6 +58,17 @@ Mesh makeWheel() {
     return combineSubmeshes({tyre, hub, rim});
 }
 
+Mesh makeTruckWheel() {
+    // Built upright (axis +Y) and laid on its side. The rim's disc stands a little proud of the tyre
+    // on both sides and the six-sided hub proud of the rim, so the wheel is seen to turn.
+    const glm::mat4 side = glm::rotate(glm::mat4(1.0f), glm::half_pi<float>(), glm::vec3(0, 0, 1));
+    Mesh tyre, rim, hub;
+    appendMesh(tyre, makeCylinder(0.5f, 0.4f, 12), side);
+    appendMesh(rim, makeCylinder(0.31f, 0.44f, 10), side);
+    appendMesh(hub, makeCylinder(0.11f, 0.52f, 6), side);
+    return combineSubmeshes({tyre, rim, hub});
+}
+
 Mesh makeTree() {
     Mesh trunk, crown;
     appendMesh(trunk, makeCylinder(0.16f, 2.2f, 6), at({0, 1.1f, 0}));

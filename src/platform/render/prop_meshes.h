@@ -17,5 +17,8 @@ Mesh makeTree();
 // A bike's wheel of unit diameter, centred on its axle along X: submesh 0 the tyre, 1 the hub, 2 the rim and
 // spokes (the part that takes a bike's paint).
 Mesh makeWheel();
+// The truck's wheel of unit diameter and 0.4 wide, centred on its axle along X: submesh 0 the tyre, 1 the
+// rim, 2 the hub. Low-poly: the truck draws six.
+Mesh makeTruckWheel();
 
 }  // namespace binrun

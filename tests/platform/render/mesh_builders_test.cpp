@@ -1,4 +1,5 @@
 #include "platform/render/mesh_builders.h"
+#include "platform/render/prop_meshes.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,58 @@ TEST(MeshBuilders, ClosedShapesFaceOutwards) {
         {"sphere", [] { return makeSphere(1.0f, 5, 8); }},
         {"capsule", [] { return makeCapsule(0.5f, 2.0f, 8); }},
         {"chevron", [] { return makeChevron(); }},
+        {"truck wheel", [] { return makeTruckWheel(); }},
     };
     for (const auto& [name, build] : shapes) expectOutwardAndConsistent(build(), name);
+}
+
+// The volume a closed mesh encloses, from its triangles' winding: a face turned inside out takes its
+// share off twice over.
+float enclosedVolume(const Mesh& m) {
+    float v = 0.0f;
+    for (std::size_t i = 0; i < m.indices.size(); i += 3)
+        v += glm::dot(m.positions[m.indices[i]],
+                      glm::cross(m.positions[m.indices[i + 1]], m.positions[m.indices[i + 2]])) /
+             6.0f;
+    return v;
+}
+
+TEST(MeshBuilders, BevelledChevronKeepsItsOutlineAndShowsItsTones) {
+    const Mesh square = makeChevron(1.0f, 1.0f, 0.3f, 0.2f),
+               bevelled = makeChevron(1.0f, 1.0f, 0.3f, 0.2f, 0.05f);
+    ASSERT_TRUE(bevelled.valid());
+    // Closed and turned outwards (the notch's bevel faces the chevron's own middle, so the shape test
+    // of the other builders does not apply): the chamfer takes a little of the square one's volume.
+    for (std::size_t i = 0; i < bevelled.indices.size(); i += 3) {
+        const glm::vec3 a = bevelled.positions[bevelled.indices[i]],
+                        b = bevelled.positions[bevelled.indices[i + 1]],
+                        c = bevelled.positions[bevelled.indices[i + 2]];
+        EXPECT_GT(glm::dot(glm::normalize(glm::cross(b - a, c - a)), bevelled.normals[bevelled.indices[i]]),
+                  0.99f)
+            << "triangle " << i / 3;
+    }
+    EXPECT_LT(enclosedVolume(bevelled), enclosedVolume(square));
+    EXPECT_GT(enclosedVolume(bevelled), 0.8f * enclosedVolume(square));
+    ASSERT_EQ(bevelled.colors.size(), bevelled.positions.size());
+    EXPECT_EQ(bevelled.bounds().min, square.bounds().min);
+    EXPECT_EQ(bevelled.bounds().max, square.bounds().max);
+    EXPECT_EQ(bevelled.indices.size(), square.indices.size() + 6 * 6);  // a quad of bevel per edge
+    // The face is the material's own colour; every other side is darker, the underside darkest.
+    for (std::size_t i = 0; i < bevelled.positions.size(); ++i) {
+        const glm::vec3 n = bevelled.normals[i];
+        const float brightness = bevelled.colors[i].r + bevelled.colors[i].g + bevelled.colors[i].b;
+        if (n.y > 0.999f)
+            EXPECT_EQ(bevelled.colors[i], glm::vec4(1.0f)) << "face, vertex " << i;
+        else if (n.y < -0.999f)
+            EXPECT_LT(brightness, 1.0f) << "underside, vertex " << i;
+        else
+            EXPECT_LT(brightness, 2.9f) << "bevel or wall, vertex " << i;
+    }
+    // The face is inside the outline by the bevel: its tip is drawn in along the chevron's axis.
+    float faceTip = -1.0f;
+    for (std::size_t i = 0; i < bevelled.positions.size(); ++i)
+        if (bevelled.normals[i].y > 0.999f) faceTip = std::max(faceTip, bevelled.positions[i].z);
+    EXPECT_LT(faceTip, 0.5f - 0.05f);
 }
 
 TEST(MeshBuilders, BoxSizeTilingAndRoofSubmesh) {

@@ -90,6 +90,26 @@ TEST(PngFile, RoundTripsAndReportsBadFiles) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(PixelImage, ShrinksByAveragingTheAreaEachPixelCovers) {
+    // Two opaque pixels and one clear one: a clear pixel lends no colour, only its lack of cover.
+    PixelImage row(3, 1);
+    row.set(0, 0, {255, 0, 0, 255});
+    row.set(1, 0, {0, 0, 255, 255});
+    row.set(2, 0, {0, 0, 0, 0});
+    const PixelImage half = row.shrunkTo(2, 1);  // each covers a pixel and a half
+    EXPECT_EQ(half.at(0, 0), (Rgba8{170, 0, 85, 255}));
+    EXPECT_EQ(half.at(1, 0), (Rgba8{0, 0, 255, 85})) << "blue at a third's cover, not darkened";
+    EXPECT_EQ(row.shrunkTo(3, 1).pixels(), row.pixels()) << "the same size is the same picture";
+
+    // Down both ways at once: a 4x2 checker of black and white is grey.
+    PixelImage checker(4, 2, {0, 0, 0, 255});
+    for (int y = 0; y < 2; ++y)
+        for (int x = (y & 1); x < 4; x += 2) checker.set(x, y, {255, 255, 255, 255});
+    const PixelImage grey = checker.shrunkTo(2, 1);
+    EXPECT_EQ(grey.at(0, 0), (Rgba8{128, 128, 128, 255}));
+    EXPECT_EQ(grey.at(1, 0), (Rgba8{128, 128, 128, 255}));
+}
+
 TEST(ParticleEffect, BurstRestartsAndAgesOut) {
     ParticleSettings s;
     s.count = 12;

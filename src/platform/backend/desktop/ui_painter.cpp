@@ -210,54 +210,103 @@ void UiPainter::drawSliced(ImDrawList* dl, const Sprite& s, const ImVec2& p0, co
         }
 }
 
-void UiPainter::setFilter(Sprite& s, float width, float height) {
-    const bool mipmapped = !bgra_ || s.width > 2.0f * width || s.height > 2.0f * height;
+float UiPainter::drawnScale(const Sprite& s, float width, float height) {
+    if (s.border[0] + s.border[1] + s.border[2] + s.border[3] > 0) {
+        // As drawSliced draws it.
+        float k = height / s.height;
+        if (s.border[0] + s.border[2] > 0) k = std::min(k, width / (s.border[0] + s.border[2]));
+        if (s.border[1] + s.border[3] > 0) k = std::min(k, height / (s.border[1] + s.border[3]));
+        return k;
+    }
+    return std::max(width / s.width, height / s.height);
+}
+
+bool UiPainter::upload(const std::string& name, Sprite& s, float width, float height, bool fullSize) {
+    PngRead read = readPng(spritesDir_ + "/" + name + ".png");
+    if (!read.ok() || read.image.empty()) {
+        if (log_)
+            log_("sprite \"" + name + "\": " + (read.ok() ? "the picture is empty" : read.error) +
+                 "; drawn as a plain panel");
+        return false;
+    }
+    s.width = static_cast<float>(read.image.width());
+    s.height = static_cast<float>(read.image.height());
+    const float scale = fullSize ? 1.0f : std::min(1.0f, drawnScale(s, width, height));
+    // The copy is a whole number of texels: a little over the drawn size rather than under.
+    const int wide = std::clamp(static_cast<int>(std::ceil(s.width * scale - 0.05f)), 1, read.image.width());
+    const int high =
+        std::clamp(static_cast<int>(std::ceil(s.height * scale - 0.05f)), 1, read.image.height());
+    PixelImage copy = wide == read.image.width() && high == read.image.height()
+                          ? std::move(read.image)
+                          : read.image.shrunkTo(wide, high);
+    s.scale = scale;
+    s.texelsWide = wide;
+    s.texelsHigh = high;
+    if (!s.id) glGenTextures(1, &s.id);
+    glBindTexture(GL_TEXTURE_2D, s.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // In llvmpipe's own pixel order where the driver takes it (see setFilter).
+    std::vector<unsigned char>& pixels = copy.pixels();
+    if (bgra_)
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
+    glTexImage2D(GL_TEXTURE_2D, 0, bgra_ ? kBgra : GL_RGBA8, wide, high, 0, bgra_ ? kBgra : GL_RGBA,
+                 GL_UNSIGNED_BYTE, pixels.data());
+    // Only the copy's own level until the sprite is drawn below half of it.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    s.hasMipmaps = s.mipmapped = false;
+    return true;
+}
+
+void UiPainter::setFilter(Sprite& s, float drawn) {
+    const bool mipmapped = drawn < 0.5f * s.scale;
     if (mipmapped == s.mipmapped) return;
     s.mipmapped = mipmapped;
     glBindTexture(GL_TEXTURE_2D, s.id);
+    if (mipmapped && !s.hasMipmaps) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        s.hasMipmaps = true;
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
 }
 
-GLuint UiPainter::sprite(const std::string& name, float& aspect) {
+GLuint UiPainter::sprite(const std::string& name, float width, float height) {
     auto it = sprites_.find(name);
     if (it == sprites_.end()) {
         Sprite s;
-        PngRead read = readPng(spritesDir_ + "/" + name + ".png");
-        if (!read.ok()) {
-            if (log_) log_("sprite \"" + name + "\": " + read.error + "; drawn as a plain panel");
-        } else {
-            glGenTextures(1, &s.id);
-            glBindTexture(GL_TEXTURE_2D, s.id);
-            // In llvmpipe's own pixel order where the driver takes it (see setFilter).
-            if (bgra_) {
-                std::vector<unsigned char> pixels = read.image.pixels();
-                for (size_t i = 0; i + 3 < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
-                glTexImage2D(GL_TEXTURE_2D, 0, kBgra, read.image.width(), read.image.height(), 0, kBgra,
-                             GL_UNSIGNED_BYTE, pixels.data());
-            } else {
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, read.image.width(), read.image.height(), 0, GL_RGBA,
-                             GL_UNSIGNED_BYTE, read.image.pixels().data());
-            }
-            glGenerateMipmap(GL_TEXTURE_2D);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            s.width = static_cast<float>(read.image.width());
-            s.height = static_cast<float>(std::max(1, read.image.height()));
-            s.aspect = s.width / s.height;
-            if (spriteInfo_.is_object() && spriteInfo_.contains(name)) {
-                const nlohmann::json& border = spriteInfo_[name].value("border", nlohmann::json());
-                if (border.is_array() && border.size() == 4)
-                    for (size_t k = 0; k < 4; ++k)
-                        if (border[k].is_number()) s.border[k] = std::max(0.0f, border[k].get<float>());
-            }
+        if (spriteInfo_.is_object() && spriteInfo_.contains(name)) {
+            const nlohmann::json& border = spriteInfo_[name].value("border", nlohmann::json());
+            if (border.is_array() && border.size() == 4)
+                for (size_t k = 0; k < 4; ++k)
+                    if (border[k].is_number()) s.border[k] = std::max(0.0f, border[k].get<float>());
         }
+        upload(name, s, width, height, false);
         it = sprites_.emplace(name, s).first;
     }
-    it->second.paintedIn = paints_;
-    aspect = it->second.aspect;
-    return it->second.id;
+    Sprite& s = it->second;
+    s.paintedIn = paints_;
+    if (!s.id) return 0;
+    const float drawn = drawnScale(s, width, height);
+    // A button that pulses grows by a tenth: that is drawn from the copy it has.
+    if (drawn > s.scale * 1.12f && s.scale < 1.0f) upload(name, s, width, height, true);
+    setFilter(s, drawn);
+    return s.id;
+}
+
+std::size_t UiPainter::spriteTexels(const std::string& name) const {
+    auto it = sprites_.find(name);
+    if (it == sprites_.end() || !it->second.id) return 0;
+    const Sprite& s = it->second;
+    std::size_t texels = 0;
+    for (int w = s.texelsWide, h = s.texelsHigh;; w = std::max(1, w / 2), h = std::max(1, h / 2)) {
+        texels += static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        if (!s.hasMipmaps || (w == 1 && h == 1)) break;
+    }
+    return texels;
 }
 
 std::size_t UiPainter::spritesHeld() const {
@@ -290,9 +339,7 @@ void UiPainter::paint(const std::vector<UiDrawItem>& items, const std::vector<st
         if (item.kind == UiDrawItem::Kind::Image) {
             const float fill = item.fillMethod == 0 ? 1.0f : std::clamp(item.fillAmount, 0.0f, 1.0f);
             if (fill <= 0.0f) continue;
-            float aspect = 1;
-            const GLuint tex = item.sprite.empty() ? 0 : sprite(item.sprite, aspect);
-            if (tex) setFilter(sprites_.at(item.sprite), item.width, item.height);
+            const GLuint tex = item.sprite.empty() ? 0 : sprite(item.sprite, item.width, item.height);
             const ImU32 col = toImColor(item.color);
             ImVec2 q1 = p1;
             ImVec2 uv1(1, 1);

@@ -53,12 +53,17 @@ class UiPainter {
     // again from its file.
     void releaseSpritesNotInNextPaint() { releaseAfterPaint_ = true; }
     std::size_t spritesHeld() const;  // sprite textures in memory now
+    // Texels the copy of a sprite holds now, mipmaps included (0: none held); for tests.
+    std::size_t spriteTexels(const std::string& name) const;
     // The sizes of a face the font atlas holds now: a size is added when text first needs it.
     std::vector<float> fontSizes(bool bold) const;
 
   private:
     UiPainter() = default;
-    GLuint sprite(const std::string& name, float& aspect);
+    struct Sprite;
+    // The sprite's texture for a rect of `width` x `height` screen pixels (0: missing, drawn as a
+    // plain panel); reads the file the first time, or again when it is drawn larger than its copy.
+    GLuint sprite(const std::string& name, float width, float height);
     ImFont* fontFor(bool bold, float pixels);
     // Lays out the faces and sizes in `fontsWanted_` and uploads them; "" or the problem (the atlas
     // there is stays).
@@ -66,20 +71,31 @@ class UiPainter {
 
     std::string spritesDir_;
     std::function<void(const std::string&)> log_;
+    // A sprite is held at the size it is first drawn on this screen, not its file's (a 256 px icon
+    // drawn at 56 px holds a twentieth of the texels), so it is drawn one texel to a pixel and stays
+    // crisp. Drawn larger later (by more than a pulsing button grows), it is read again at full size.
     struct Sprite {
         GLuint id = 0;
-        float aspect = 1;
-        float width = 1, height = 1;
+        float width = 1, height = 1;  // the file's size
+        float scale = 1;              // of the copy held, to the file's size (at most 1)
+        int texelsWide = 0, texelsHigh = 0;
         // Left, top, right, bottom in sprite pixels (assets/sprites/sprites.json): these edges keep
         // their shape and only the middle stretches. All 0: the whole picture stretches.
         float border[4] = {0, 0, 0, 0};
         std::uint64_t paintedIn = 0;  // the last paint that drew it
-        bool mipmapped = true;        // read through its mipmaps (else bilinearly from the full picture)
+        bool hasMipmaps = false;      // made the first time it is drawn below half its copy's size
+        bool mipmapped = false;       // read through its mipmaps (else bilinearly from its copy)
     };
-    // A sprite drawn at half its size or more is read bilinearly from its full picture: in BGRA with
+    // How large a rect draws the sprite, to its file's size: for a sliced sprite, the scale of its
+    // border (the middle only stretches).
+    static float drawnScale(const Sprite& sprite, float width, float height);
+    // Reads the file and uploads it at the size a rect of `width` x `height` draws it (at its own
+    // size when `fullSize`); false if it cannot be read (logged; a copy there is stays).
+    bool upload(const std::string& name, Sprite& sprite, float width, float height, bool fullSize);
+    // A sprite drawn at half its copy's size or more is read bilinearly from the copy: in BGRA with
     // no mipmaps in use, llvmpipe draws its quads on its fast rectangle path. One drawn smaller reads
-    // its mipmaps, so that it does not shimmer.
-    void setFilter(Sprite& sprite, float width, float height);
+    // mipmaps (made then), so that it does not shimmer.
+    void setFilter(Sprite& sprite, float drawn);
     // Draws a sprite with a border as nine pieces (corners kept, edges and middle stretched).
     bool sliced(const std::string& name) const;
     static void drawSliced(ImDrawList* dl, const Sprite& s, const ImVec2& p0, const ImVec2& p1,
