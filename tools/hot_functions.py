@@ -25,6 +25,7 @@ import bisect
 import concurrent.futures
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -128,6 +129,7 @@ def main():
     ordered += sorted(run_names - set(ordered))  # run only in the benchmark binary
     with open(a.out, "w") as f:
         f.write("\n".join(ordered) + "\n")
+    shutil.rmtree(work)
     print("hot_functions: %d functions run, written to %s" % (len(ordered), a.out))
 
 
