@@ -139,7 +139,7 @@ def truck_body():
     return obj("Body", children=cab + body + compactor + middle)
 
 
-ARROW_LEAN = 1.0  # the chevron's face halfway between straight up and the camera
+ARROW_LEAN = 0.75  # how far the chevron's face leans from straight up towards the camera (1: halfway)
 
 
 def truck(spawn):
@@ -153,7 +153,7 @@ def truck(spawn):
     # camera, behind and a little above, its edge.
     arrow = obj("Arrow", (0, 4.4, 0), children=[
         obj("Pointer", components=[{"type": "lookAtScript", "target": "/City/Zones/PickupZone"}],
-            children=[obj("Chevron", scale=(2.6, 3.0, 3.2), layer=8, components=[
+            children=[obj("Chevron", scale=(2.4, 3.0, 2.9), layer=8, components=[
                 {"type": "MeshRenderer", "mesh": "chevron", "materials": ["arrow"]},
                 {"type": "ChevronFacing", "lean": ARROW_LEAN}])])])
     wheels = []
