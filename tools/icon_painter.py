@@ -331,6 +331,31 @@ def paint_lock(c):
     c.fill(hole, darker(YELLOW, 0.55))
 
 
+def scaled(shape, ox, oy, s):
+    """A shape drawn in the unit square, moved to (ox, oy) and scaled by s."""
+    return lambda x, y: shape((x - ox) / s, (y - oy) / s) * s
+
+
+def paint_locked_button(c):
+    # A locked level button: the level buttons' face (the same corners and lip as theirs drawn at the
+    # grid's 120 x 96 units, so it sits in the grid as one of them) in grey, a padlock in its middle.
+    face = rbox(0.5, 0.4, 0.467, 0.3375, 0.2875)
+    c.fill(face, DARK, alpha=0.3, soft=0.032, dy=0.032)
+    c.fill(face, darker(GREY), dy=0.04)
+    c.fill(face, GREY)
+    c.fill(clip(rbox(0.5, 0.4, 0.404, 0.2875, 0.2417), half_plane(0, 1, 0.5, 0.254)), lighter(GREY, 0.2), alpha=0.7)
+    shackle = clip(ring(0.5, 0.33, 0.17, 0.06), half_plane(0, 1, 0.5, 0.42))
+    shackle = union(shackle, rbox(0.33, 0.43, 0.06, 0.07, 0.02), rbox(0.67, 0.43, 0.06, 0.07, 0.02))
+    body = rbox(0.5, 0.64, 0.30, 0.23, 0.07)
+    hole = union(circle(0.5, 0.60, 0.06), rbox(0.5, 0.69, 0.025, 0.07, 0.02))
+    s = 0.56
+    ox, oy = 0.5 - 0.5 * s, 0.41 - 0.5 * s
+    c.fill(scaled(union(shackle, body), ox, oy, s), DARK, alpha=0.3, soft=0.02, dy=0.012)
+    c.fill(scaled(shackle, ox, oy, s), DARK)
+    c.fill(scaled(cut(body, hole), ox, oy, s), WHITE)
+    c.fill(scaled(hole, ox, oy, s), DARK)
+
+
 def paint_star(c):
     s = star(0.5, 0.53, 0.40, 0.17, 0.03)
     c.fill(s, DARK, alpha=0.3, soft=0.03, dy=0.02)
@@ -445,6 +470,7 @@ SPRITES = {
     "sound_on": ((ICON, ICON), paint_sound(True), None),
     "sound_off": ((ICON, ICON), paint_sound(False), None),
     "lock": ((ICON, ICON), paint_lock, None),
+    "button_locked": ((240, 192), paint_locked_button, None),
     "star": ((ICON, ICON), paint_star, None),
     "arrow_left": ((ICON, ICON), paint_arrow(-1), None),
     "arrow_right": ((ICON, ICON), paint_arrow(1), None),

@@ -314,7 +314,8 @@ def level_selection_scene():
                 "listShop": [shop],
                 "bgSound": ls + "/Music",
                 "buttonSound": ls + "/ClickSound",
-                "lock2d": "lock",
+                # Locked levels show a grey button with a padlock: a button of the grid like the others.
+                "lock2d": "button_locked",
                 "M_LEVELS": "/Canvas/LevelsPanel",
             },
             # The back key closes the top-most open panel, then leaves for the main menu.

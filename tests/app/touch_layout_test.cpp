@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "support/game_console.h"
 
@@ -85,6 +87,49 @@ TEST_F(TouchWalk, MenusLevelSelectionAndShop) {
     tap("/Canvas/Shop/ButtonPlay", 5);
     EXPECT_EQ(scene(), 3);
     EXPECT_EQ(run("static checkpoints_game.mode"), 2);
+}
+
+// The level list is one grid of 25 buttons, five rows of five: levels 1-20 open, each reached by a
+// tap at its centre and storing its number; 21-25 the grid's last row, grey buttons with a padlock
+// (their number hidden) that refuse the tap.
+TEST_F(TouchWalk, LevelListIsOneGridWithTheLockedLevelsInItsLastRow) {
+    run("load 2");
+    run("frames 2");
+    tap("/Canvas/ModePanel/ButtonLevels");
+    const std::string levels = "/Canvas/LevelsPanel/Levels/Level";
+    std::map<std::string, nlohmann::json> shown;
+    for (const nlohmann::json& item : run("ui /Canvas/LevelsPanel/Levels")) shown[item["path"]] = item;
+    ASSERT_TRUE(shown.count(levels + "1") && shown.count(levels + "2") && shown.count(levels + "6"));
+    const nlohmann::json first = shown[levels + "1"]["rect"];
+    const double dx = shown[levels + "2"]["rect"][0].get<double>() - first[0].get<double>();
+    const double dy = shown[levels + "6"]["rect"][1].get<double>() - first[1].get<double>();
+    EXPECT_GT(dx, first[2].get<double>());  // apart, not overlapping
+    EXPECT_GT(dy, first[3].get<double>());
+    for (int n = 1; n <= 25; ++n) {
+        const std::string path = levels + std::to_string(n);
+        ASSERT_TRUE(shown.count(path)) << path << " is not shown";
+        const nlohmann::json& button = shown[path];
+        const int row = (n - 1) / 5, col = (n - 1) % 5;
+        EXPECT_EQ(button["rect"], nlohmann::json({first[0].get<double>() + col * dx,
+                                                  first[1].get<double>() + row * dy, first[2], first[3]}))
+            << path;
+        const bool open = n <= 20;
+        EXPECT_EQ(button["interactable"], open) << path;
+        EXPECT_EQ(button["sprite"], open ? "button_orange" : "button_locked") << path;
+        EXPECT_EQ(shown.count(path + "/Label"), open ? 1u : 0u) << path;
+    }
+    for (int n = 1; n <= 25; ++n) {
+        const std::string path = levels + std::to_string(n);
+        const nlohmann::json answer = game.console.run("tap " + path);
+        if (n > 20) {
+            EXPECT_EQ(answer.value("error", ""), path + " is not interactable");
+            continue;
+        }
+        EXPECT_FALSE(answer.contains("error")) << answer.dump();
+        run("frames 2");
+        EXPECT_EQ(run("prefs CURRENTLEVEL1"), n);
+        tap("/Canvas/Shop/ButtonBack");
+    }
 }
 
 // Both game types through their panels; on the second time-out of a game type the rate-us prompt

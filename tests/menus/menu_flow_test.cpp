@@ -81,7 +81,8 @@ TEST_F(MenuFlowTest, FromLaunchThroughTheShopToTheRunRequest) {
     EXPECT_TRUE(active("/Canvas/LevelsPanel"));
     EXPECT_EQ(test::tap(e, "/Canvas/LevelsPanel/Levels/Level21"),
               "/Canvas/LevelsPanel/Levels/Level21 is not interactable");
-    EXPECT_EQ(e.findByPath("/Canvas/LevelsPanel/Levels/Level21")->getComponent<Image>()->sprite.name, "lock");
+    EXPECT_EQ(e.findByPath("/Canvas/LevelsPanel/Levels/Level21")->getComponent<Image>()->sprite.name,
+              "button_locked");
 
     press("/Canvas/LevelsPanel/Levels/Level2");
     EXPECT_EQ(playerPrefz::getCurrentLevel(1), 2);

@@ -174,6 +174,14 @@ float Input::axis(std::string_view axis) const {
     return it == axes_.end() ? 0.0f : it->second;
 }
 
+bool Input::axesAtRest() const {
+    for (const auto& [name, value] : axes_)
+        if (value != 0.0f) return false;
+    for (const auto& [name, value] : previousAxes_)
+        if (value != 0.0f) return false;
+    return true;
+}
+
 float Input::previousAxis(std::string_view axis) const {
     auto it = previousAxes_.find(axis);
     return it == previousAxes_.end() ? 0.0f : it->second;

@@ -50,10 +50,10 @@ class Input {
     void release(const std::string& key);
     void releaseAll();
 
-    bool getKey(std::string_view key) const { return held_.count(std::string(key)) > 0; }
-    bool getKeyDown(std::string_view key) const { return pressed_.count(std::string(key)) > 0; }
-    bool getKeyUp(std::string_view key) const { return released_.count(std::string(key)) > 0; }
-    const std::set<std::string>& held() const { return held_; }
+    bool getKey(std::string_view key) const { return held_.contains(key); }
+    bool getKeyDown(std::string_view key) const { return pressed_.contains(key); }
+    bool getKeyUp(std::string_view key) const { return released_.contains(key); }
+    const std::set<std::string, std::less<>>& held() const { return held_; }
 
     // --- pointer and touch
     void pointerDown(int id, glm::vec2 position);
@@ -66,13 +66,9 @@ class Input {
     // --- gamepad
     void pressButton(const std::string& button);
     void releaseButton(const std::string& button);
-    bool getButton(std::string_view button) const { return buttonsHeld_.count(std::string(button)) > 0; }
-    bool getButtonDown(std::string_view button) const {
-        return buttonsPressed_.count(std::string(button)) > 0;
-    }
-    bool getButtonUp(std::string_view button) const {
-        return buttonsReleased_.count(std::string(button)) > 0;
-    }
+    bool getButton(std::string_view button) const { return buttonsHeld_.contains(button); }
+    bool getButtonDown(std::string_view button) const { return buttonsPressed_.contains(button); }
+    bool getButtonUp(std::string_view button) const { return buttonsReleased_.contains(button); }
     /// Sets an axis; values are clamped to -1..1 (triggers to 0..1). It keeps its value until set again.
     void setAxis(const std::string& axis, float value);
     float axis(std::string_view axis) const;
@@ -84,21 +80,21 @@ class Input {
     // --- on-screen buttons that stand for an action (the HUD's pick-up button)
     /// The action went down now, as if one of its sources had been pressed and let go.
     void pressAction(const std::string& action);
-    bool actionPressedOnScreen(std::string_view action) const {
-        return actionsPressed_.count(std::string(action)) > 0;
-    }
+    bool actionPressedOnScreen(std::string_view action) const { return actionsPressed_.contains(action); }
 
     // --- presses by physics step, for fixed-step code (a frame may have no step, or several)
     /// Whether a key, button or on-screen action went down since the step before this one (not held:
     /// a tap within one frame counts). The engine calls beginStep() before each physics step.
-    bool keyPressedInStep(std::string_view key) const { return stepKeys_.count(std::string(key)) > 0; }
-    bool buttonPressedInStep(std::string_view button) const {
-        return stepButtons_.count(std::string(button)) > 0;
-    }
-    bool actionPressedOnScreenInStep(std::string_view action) const {
-        return stepActions_.count(std::string(action)) > 0;
-    }
+    bool keyPressedInStep(std::string_view key) const { return stepKeys_.contains(key); }
+    bool buttonPressedInStep(std::string_view button) const { return stepButtons_.contains(button); }
+    bool actionPressedOnScreenInStep(std::string_view action) const { return stepActions_.contains(action); }
     void beginStep();
+    /// Nothing held or pressed at all this frame: no key, button or on-screen action, every axis at 0
+    /// (as in a headless autopilot run). Then no action is held or went down.
+    bool idle() const {
+        return held_.empty() && pressed_.empty() && buttonsHeld_.empty() && buttonsPressed_.empty() &&
+               actionsPressed_.empty() && axesAtRest();
+    }
 
     // --- named actions
     InputMap& map() { return map_; }
@@ -136,18 +132,20 @@ class Input {
     InputListener* listener() const { return listener_; }
 
   private:
+    bool axesAtRest() const;
+
     InputListener* listener_ = nullptr;
     int hearingDepth_ = 0;
 
-    std::set<std::string> held_, pressed_, released_;
+    std::set<std::string, std::less<>> held_, pressed_, released_;
     std::vector<PointerPoint> pointers_;
-    std::set<std::string> buttonsHeld_, buttonsPressed_, buttonsReleased_;
+    std::set<std::string, std::less<>> buttonsHeld_, buttonsPressed_, buttonsReleased_;
     std::map<std::string, float, std::less<>> axes_;
     std::map<std::string, float, std::less<>> previousAxes_;  // at the end of the last frame
-    std::set<std::string> actionsPressed_;                    // on screen, this frame
+    std::set<std::string, std::less<>> actionsPressed_;       // on screen, this frame
     // Went down since the last step began (gathering), and between the last two steps (this step's).
-    std::set<std::string> sinceStepKeys_, sinceStepButtons_, sinceStepActions_;
-    std::set<std::string> stepKeys_, stepButtons_, stepActions_;
+    std::set<std::string, std::less<>> sinceStepKeys_, sinceStepButtons_, sinceStepActions_;
+    std::set<std::string, std::less<>> stepKeys_, stepButtons_, stepActions_;
     InputMap map_;
 
     friend class InputMap;

@@ -161,6 +161,7 @@ std::string InputMap::loadText(const std::string& text, const std::string& where
 }
 
 float InputMap::value(const Input& input, std::string_view action) const {
+    if (input.idle()) return 0.0f;
     const std::vector<Source>* sources = binding(action);
     if (!sources) return 0.0f;
     float best = 0.0f;
@@ -196,6 +197,7 @@ bool InputMap::pressedInStep(const Input& input, std::string_view action) const 
 }
 
 bool InputMap::pressed(const Input& input, std::string_view action) const {
+    if (input.idle()) return false;
     if (input.actionPressedOnScreen(action)) return true;
     const std::vector<Source>* sources = binding(action);
     if (!sources || !held(input, action)) return false;

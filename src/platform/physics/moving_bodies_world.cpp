@@ -50,6 +50,21 @@ void MovingBodiesWorld::saveKinematicState(btScalar timeStep) {
     }
 }
 
+// Bullet works out each awake body's next pose here to see whether it moves far enough for a swept
+// test, and throws the pose away when the body asks for none (no CCD motion threshold): the truck and
+// the crates never do. Bodies that do go through Bullet's own pass, one at a time in the world's order.
+void MovingBodiesWorld::createPredictiveContacts(btScalar timeStep) {
+    releasePredictiveContacts();
+    const bool continuous = getDispatchInfo().m_useContinuous;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (continuous && body->getCcdSquareMotionThreshold() != btScalar(0))
+            createPredictiveContactsInternal(&m_nonStaticRigidBodies[i], 1, timeStep);
+        else
+            body->setHitFraction(1.f);
+    }
+}
+
 // Bullet's island pass (activation state, unions over the touching pairs, predictive contacts and
 // joints, the island of each body), with the objects it numbers being the rigid bodies only: a static
 // object never joins an island and keeps the marks it was given when added.

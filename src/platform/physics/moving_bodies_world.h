@@ -28,6 +28,8 @@ class MovingBodiesWorld : public btDiscreteDynamicsWorld {
   protected:
     void saveKinematicState(btScalar timeStep) override;
     void calculateSimulationIslands() override;
+    // Predictive contacts for the bodies that ask for swept tests (a CCD motion threshold) only.
+    void createPredictiveContacts(btScalar timeStep) override;
 
   private:
     // The rigid bodies in the order of Bullet's object array, gathered again each step (a handful).

@@ -11,6 +11,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
 
+#include "platform/physics/island_solver.h"
 #include "platform/physics/moving_bodies_world.h"
 #include "platform/physics/physics_world_internal.h"
 #include "platform/physics/precise_ray_test.h"
@@ -216,7 +217,7 @@ struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config{smallPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    IslandSolver solver;
     MovingBodiesWorld world{&dispatcher, &broadphase, &solver, &config};
     // What a joint to "the world" holds on to: a body of no mass that is never added.
     btRigidBody worldAnchor{0.0f, nullptr, nullptr};

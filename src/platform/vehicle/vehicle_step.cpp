@@ -1,5 +1,7 @@
 #include "platform/vehicle/vehicle_step.h"
 
+#include <cstring>
+
 namespace binrun {
 
 namespace {
@@ -53,10 +55,16 @@ void VehicleStep::run(btRaycastVehicle& vehicle, btVehicleRaycaster& raycaster, 
                       btScalar step) {
     const int wheels = vehicle.getNumWheels();
     right_.resize(static_cast<std::size_t>(wheels));
+    turns_.resize(static_cast<std::size_t>(wheels));
+    // btRaycastVehicle::updateWheelTransformsWS, the chassis' transform read in place.
+    const btTransform& chassisTrans = vehicle.getRigidBody()->getCenterOfMassTransform();
     for (int i = 0; i < wheels; ++i) {
         btWheelInfo& wheel = vehicle.m_wheelInfo[i];
-        vehicle.updateWheelTransformsWS(wheel, false);
-        right_[static_cast<std::size_t>(i)] = rightColumn(vehicle, wheel);
+        wheel.m_raycastInfo.m_isInContact = false;
+        wheel.m_raycastInfo.m_hardPointWS = chassisTrans(wheel.m_chassisConnectionPointCS);
+        wheel.m_raycastInfo.m_wheelDirectionWS = chassisTrans.getBasis() * wheel.m_wheelDirectionCS;
+        wheel.m_raycastInfo.m_wheelAxleWS = chassisTrans.getBasis() * wheel.m_wheelAxleCS;
+        right_[static_cast<std::size_t>(i)] = rightColumn(wheel, turns_[static_cast<std::size_t>(i)]);
     }
 
     for (int i = 0; i < wheels; ++i) castRay(vehicle, raycaster, ground, vehicle.m_wheelInfo[i]);
@@ -97,16 +105,31 @@ void VehicleStep::run(btRaycastVehicle& vehicle, btVehicleRaycaster& raycaster, 
     }
 }
 
+// btQuaternion(axis, angle): the half angle's sine and cosine come from the last step's when the half
+// angle is the same to the bit (a wheel standing straight, a steering held), as sinf and cosf would
+// give them again.
+btQuaternion VehicleStep::HalfAngle::turn(const btVector3& axis, btScalar angle) {
+    const btScalar h = angle * btScalar(0.5);
+    if (!known || std::memcmp(&h, &half, sizeof h) != 0) {
+        half = h;
+        sine = btSin(h);
+        cosine = btCos(h);
+        known = true;
+    }
+    const btScalar d = axis.length();
+    const btScalar s = sine / d;
+    return btQuaternion(axis.x() * s, axis.y() * s, axis.z() * s, cosine);
+}
+
 // Bullet's updateWheelTransform makes the wheel's basis as steering x spin x (right, up, forward) and
 // friction reads its right-axis column. Column j of a product m1 x m2 is m2's column j dotted with each
 // row of m1 (btMatrix3x3::operator*, element by element), and m2's right-axis column is -right.
-btVector3 VehicleStep::rightColumn(const btRaycastVehicle& vehicle, const btWheelInfo& wheel) const {
-    (void)vehicle;
+btVector3 VehicleStep::rightColumn(const btWheelInfo& wheel, WheelTurns& turns) {
     const btVector3 up = -wheel.m_raycastInfo.m_wheelDirectionWS;
     const btVector3& right = wheel.m_raycastInfo.m_wheelAxleWS;
-    const btQuaternion steeringOrn(up, wheel.m_steering);
+    const btQuaternion steeringOrn = turns.steering.turn(up, wheel.m_steering);
     const btMatrix3x3 steeringMat(steeringOrn);
-    const btQuaternion rotatingOrn(right, -wheel.m_rotation);
+    const btQuaternion rotatingOrn = turns.spin.turn(right, -wheel.m_rotation);
     const btMatrix3x3 rotatingMat(rotatingOrn);
     const btMatrix3x3 turn = steeringMat * rotatingMat;
     const btVector3 column(-right[0], -right[1], -right[2]);

@@ -14,6 +14,7 @@ namespace binrun {
 ///   worked out (the wheel's `m_worldTransform` is left as it was; `updateWheelTransform` makes it
 ///   for whoever draws the wheel);
 /// - the second placing of each wheel before its ray (the chassis has not moved since the first);
+/// - the sine and cosine of a wheel's steering or spin angle that is the same as the step before;
 /// - the ground's part of the friction sums and its friction impulse: the ground is Bullet's fixed
 ///   body, of no mass, which adds zeros that change no bit and takes an impulse that moves nothing;
 /// - the relative velocity resolveSingleBilateral works out and throws away;
@@ -24,12 +25,23 @@ class VehicleStep {
     void run(btRaycastVehicle& vehicle, btVehicleRaycaster& raycaster, btRigidBody& ground, btScalar step);
 
   private:
-    btVector3 rightColumn(const btRaycastVehicle& vehicle, const btWheelInfo& wheel) const;
+    // A half angle's sine and cosine, kept while the angle stays the same to the bit.
+    struct HalfAngle {
+        btScalar half = 0, sine = 0, cosine = 1;
+        bool known = false;
+        btQuaternion turn(const btVector3& axis, btScalar angle);
+    };
+    struct WheelTurns {
+        HalfAngle steering, spin;
+    };
+
+    static btVector3 rightColumn(const btWheelInfo& wheel, WheelTurns& turns);
     static void castRay(btRaycastVehicle& vehicle, btVehicleRaycaster& raycaster, btRigidBody& ground,
                         btWheelInfo& wheel);
     void friction(btRaycastVehicle& vehicle, btScalar step);
 
     std::vector<btVector3> right_;  // each wheel's basis column along the vehicle's right axis
+    std::vector<WheelTurns> turns_;
     std::vector<btVector3> forward_, axle_;
     std::vector<btScalar> forwardImpulse_, sideImpulse_;
 };

@@ -1,5 +1,6 @@
-// The world that walks only its rigid bodies steps exactly as Bullet's own world does: the same scene
-// stepped in both ends bit for bit the same.
+// The world that walks only its rigid bodies, with the solver that skips islands with nothing to solve,
+// steps exactly as Bullet's own world and solver do: the same scene stepped in both ends bit for bit
+// the same.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/physics/island_solver.h"
 #include "platform/physics/moving_bodies_world.h"
+
+extern int gNumClampedCcdMotions;  // Bullet's count of swept moves (btDiscreteDynamicsWorld.cpp)
 
 namespace binrun::test {
 namespace {
@@ -17,7 +21,7 @@ struct Rig {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
     btBoxShape slab{btVector3(40.0f, 0.5f, 40.0f)};
@@ -26,10 +30,14 @@ struct Rig {
     std::vector<std::unique_ptr<btTypedConstraint>> joints;
 
     explicit Rig(bool moving) {
-        if (moving)
-            world = std::make_unique<MovingBodiesWorld>(&dispatcher, &broadphase, &solver, &config);
-        else
-            world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+        if (moving) {
+            solver = std::make_unique<IslandSolver>();
+            world = std::make_unique<MovingBodiesWorld>(&dispatcher, &broadphase, solver.get(), &config);
+        } else {
+            solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+            world =
+                std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, solver.get(), &config);
+        }
         world->setForceUpdateAllAabbs(false);
         world->setGravity(btVector3(0.0f, -9.81f, 0.0f));
     }
@@ -63,7 +71,7 @@ struct Rig {
     }
 
     // Scenery first, then two stacks (one of them tipped over by a kinematic pusher), a pair of boxes
-    // on a hinge, a body that leaves mid-way and a wall that arrives mid-way.
+    // on a hinge, a body that leaves mid-way, a wall that arrives mid-way and a box thrown down.
     void build() {
         addStatic(slab, btVector3(0.0f, -0.5f, 0.0f));
         for (int i = 0; i < 40; ++i) addStatic(box, btVector3(-20.0f + i, 0.5f, 15.0f));
@@ -77,6 +85,11 @@ struct Rig {
                                                              btVector3(-0.6f, 0.0f, 0.0f), btVector3(0, 0, 1),
                                                              btVector3(0, 0, 1)));
         world->addConstraint(joints.back().get(), true);
+        // A box thrown down fast, with swept tests: Bullet's predictive contacts catch it on the slab.
+        btRigidBody& thrown = addBody(btVector3(-8.0f, 12.0f, -5.0f), 1.0f);
+        thrown.setLinearVelocity(btVector3(0.0f, -60.0f, 0.0f));
+        thrown.setCcdMotionThreshold(0.1f);
+        thrown.setCcdSweptSphereRadius(0.4f);
     }
 
     void step(int i) {
@@ -97,6 +110,7 @@ bool sameBits(const btVector3& a, const btVector3& b) {
 }
 
 TEST(MovingBodiesWorld, StepsBitForBitAsBulletsOwnWorld) {
+    const int sweptBefore = gNumClampedCcdMotions;
     Rig bullet(false), ours(true);
     bullet.build();
     ours.build();
@@ -119,9 +133,18 @@ TEST(MovingBodiesWorld, StepsBitForBitAsBulletsOwnWorld) {
             if (i == 599 && x.getActivationState() == ISLAND_SLEEPING) ++asleep;
         }
         ASSERT_EQ(bullet.dispatcher.getNumManifolds(), ours.dispatcher.getNumManifolds());
+        const btSolverAnalyticsData& x = bullet.solver->m_analyticsData;
+        const btSolverAnalyticsData& y = ours.solver->m_analyticsData;
+        ASSERT_EQ(x.m_numSolverCalls, y.m_numSolverCalls);
+        ASSERT_EQ(x.m_numIterationsUsed, y.m_numIterationsUsed);
+        ASSERT_EQ(x.m_islandId, y.m_islandId);
+        ASSERT_EQ(x.m_numBodies, y.m_numBodies);
+        ASSERT_EQ(x.m_numContactManifolds, y.m_numContactManifolds);
+        ASSERT_EQ(x.m_remainingLeastSquaresResidual, y.m_remainingLeastSquaresResidual);
     }
     // The scene did what it was built for: bodies came to rest and their islands went to sleep.
     EXPECT_GT(asleep, 3) << asleep;
+    EXPECT_GT(gNumClampedCcdMotions, sweptBefore);  // the thrown box was swept
 }
 
 }  // namespace

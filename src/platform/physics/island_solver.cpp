@@ -1,0 +1,34 @@
+#include "platform/physics/island_solver.h"
+
+namespace binrun {
+
+btScalar IslandSolver::solveGroupCacheFriendlyIterations(btCollisionObject** bodies, int numBodies,
+                                                         btPersistentManifold** manifolds, int numManifolds,
+                                                         btTypedConstraint** constraints, int numConstraints,
+                                                         const btContactSolverInfo& info,
+                                                         btIDebugDraw* debugDrawer) {
+    const bool nothingToSolve = numConstraints == 0 && m_tmpSolverNonContactConstraintPool.size() == 0 &&
+                                m_tmpSolverContactConstraintPool.size() == 0 &&
+                                m_tmpSolverContactFrictionConstraintPool.size() == 0 &&
+                                m_tmpSolverContactRollingFrictionConstraintPool.size() == 0;
+    if (!nothingToSolve)
+        return btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyIterations(
+            bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
+    // Bullet's loop: the split-impulse pass has no contact to push apart; then the first iteration's
+    // residual of 0 ends it, unless the threshold is below 0 and it runs to the last.
+    const int maxIterations = m_maxOverrideNumSolverIterations > info.m_numIterations
+                                  ? m_maxOverrideNumSolverIterations
+                                  : info.m_numIterations;
+    if (maxIterations <= 0) return 0.f;
+    const int last = btScalar(0) <= info.m_leastSquaresResidualThreshold ? 0 : maxIterations - 1;
+    m_leastSquaresResidual = 0.f;
+    m_analyticsData.m_numSolverCalls++;
+    m_analyticsData.m_numIterationsUsed = last + 1;
+    m_analyticsData.m_islandId = numBodies > 0 ? bodies[0]->getCompanionId() : -2;
+    m_analyticsData.m_numBodies = numBodies;
+    m_analyticsData.m_numContactManifolds = numManifolds;
+    m_analyticsData.m_remainingLeastSquaresResidual = 0.f;
+    return 0.f;
+}
+
+}  // namespace binrun
