@@ -3,9 +3,13 @@
 garbage truck, the level controller with its level table and countdown, the per-level object groups
 with the garbage run, the chase camera and the HUD with its panels.
 
-    python3 tools/gameplay_scene.py                    # seed 7 -> scenes/3_gameplay.json
-    python3 tools/gameplay_scene.py --seed 11 --out /tmp/g.json
+    python3 tools/gameplay_scene.py                    # seed 7 -> scenes/3_gameplay.json, scenes/levels/
+    python3 tools/gameplay_scene.py --seed 11 --out /tmp/g.json   # and /tmp/levels/
     python3 tools/gameplay_scene.py --small            # 2 x 2 blocks, for quick tests
+
+Each level's own objects (the garbage run, a bike pursuit, the house of the on-foot levels) are
+written to their own content file, levels/levelNN.json beside the scene: the group /Levels/LevelN
+names it with "buildIf": {"level": N}, so a load builds only the level being played.
 
 It also adds the truck's and the arrow's materials to assets/materials.json (next to the city's).
 The output is committed and may be edited by hand; run this again only to start over.
@@ -393,15 +397,7 @@ def gameplay_scene(seed=7, small=False):
             obj("Music", components=[{"type": "AudioSource", "clip": "run_music", "volume": 0.6, "loop": True,
                                       "output": "MainMixer/Music"}]),
             obj("Click", components=[{"type": "AudioSource", "clip": "click", "output": "MainMixer/SFX"}])])
-    # Level 1 is the collection run, level 2 the collection and drop-off run (the stored level is the
-    # game type); levels 3-6 and 9-20 are the bike pursuit.
-    groups = [obj("Level1", children=[obj("GarbageRun", components=[garbage_run()])]),
-              obj("Level2", children=[obj("GarbageRun", components=[garbage_run()])])]
-    # Levels 7 and 8 are played on foot in the house beside the city.
-    for n in range(3, len(LEVEL_TABLE) + 1):
-        pursuit = [bike_pursuit.bike_pursuit("/Levels/Level%d" % n)] if n in bike_pursuit.BIKE_LEVELS else []
-        on_foot = house_level.level_group(n) if n in (7, 8) else []
-        groups.append(obj("Level%d" % n, children=pursuit + on_foot))
+    groups = [level_group(n, content) for n, content in level_contents().items()]
     camera = obj("Main Camera", (spawn[0], 6, spawn[2] - 12), tag="MainCamera", components=[
         {"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 600},
         {"type": "AudioListener"},
@@ -413,6 +409,54 @@ def gameplay_scene(seed=7, small=False):
     paths = bike_pursuit.bike_paths(city.Plan(2 if small else 6))
     return {"objects": [level, obj("Levels", children=groups), c, paths, truck(spawn), camera, hud(),
                         task_feedback()]}
+
+
+def level_file(n):
+    """Where level n's content is, relative to the scene folder."""
+    return "levels/level%02d.json" % n
+
+
+def level_contents():
+    """The objects of each level group, by level: the content files of the gameplay scene."""
+    # Level 1 is the collection run, level 2 the collection and drop-off run (the stored level is the
+    # game type); levels 3-6 and 9-20 are the bike pursuit; levels 7 and 8 are played on foot in the
+    # house beside the city.
+    contents = {1: [obj("GarbageRun", components=[garbage_run()])],
+                2: [obj("GarbageRun", components=[garbage_run()])]}
+    for n in range(3, len(LEVEL_TABLE) + 1):
+        pursuit = [bike_pursuit.bike_pursuit("/Levels/Level%d" % n)] if n in bike_pursuit.BIKE_LEVELS else []
+        on_foot = house_level.level_group(n) if n in (7, 8) else []
+        contents[n] = pursuit + on_foot
+    return contents
+
+
+def level_group(n, content):
+    """Level n's group in the scene: its objects are in their own file, built when level n is played
+    (the level controller shows the group of the stored level and hides the others)."""
+    group = obj("Level%d" % n)
+    if content:
+        group["content"] = level_file(n)
+        group["buildIf"] = {"level": n}
+    return group
+
+
+def level_document(n, content):
+    return {"comment": "The objects of /Levels/Level%d of 3_gameplay.json, built only when level %d is played "
+                       "(written by tools/gameplay_scene.py)." % (n, n),
+            "objects": content}
+
+
+def write_scene(out, seed=7, small=False):
+    """Writes the gameplay scene at `out` and its levels' content files beside it."""
+    folder = os.path.dirname(out)
+    city.write_text(out, city.dumps(gameplay_scene(seed, small)) + "\n")
+    written = [out]
+    for n, content in level_contents().items():
+        if content:
+            path = os.path.join(folder, level_file(n))
+            city.write_text(path, city.dumps(level_document(n, content)) + "\n")
+            written.append(path)
+    return written
 
 
 def write_materials(path):
@@ -436,10 +480,9 @@ def main():
     p.add_argument("--out", default=os.path.join(ROOT, "scenes", "3_gameplay.json"))
     p.add_argument("--materials", default=os.path.join(ROOT, "assets", "materials.json"))
     a = p.parse_args()
-    scene = gameplay_scene(a.seed, a.small)
-    city.write_text(a.out, city.dumps(scene) + "\n")
+    written = write_scene(a.out, a.seed, a.small)
     write_materials(a.materials)
-    print("wrote %s and %s" % (a.out, a.materials))
+    print("wrote %s (and %d level files beside it) and %s" % (a.out, len(written) - 1, a.materials))
 
 
 if __name__ == "__main__":

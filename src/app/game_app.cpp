@@ -1,5 +1,6 @@
 #include "app/game_app.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -8,6 +9,7 @@
 #include "app/game_settings.h"
 #include "platform/audio/audio_host.h"
 #include "platform/core/game_files.h"
+#include "progress/playerPrefz.h"
 #if BINRUN_DESKTOP
 #include "platform/backend/desktop/sdl_file_reader.h"
 #endif
@@ -68,6 +70,12 @@ GameApp::GameApp(const AppOptions& options)
     }
     engine_->scenes().setFolder(options.scenesDir.empty() ? defaultScenesDir() : options.scenesDir);
     if (std::string err = engine_->scenes().readBuildList(); !err.empty()) log_->line(err);
+    // "level" is the level about to be played, the stored level of mode 1 as the level controller
+    // reads it (none stored plays level 1): the gameplay scene builds that level's content only.
+    engine_->scenes().setValues([](const std::string& name) -> std::optional<int> {
+        if (name == "level") return std::max(1, playerPrefz::getCurrentLevel(1));
+        return std::nullopt;
+    });
     setUpEngineSystems(*this);
 }
 

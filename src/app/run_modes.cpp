@@ -59,7 +59,11 @@ int checkScenes(GameApp& app, std::ostream& out) {
         return 1;
     }
     for (size_t i = 0; i < list.size(); ++i) {
-        SceneBuild b = SceneFile::load(e, e.scenes().scenePath(static_cast<int>(i)));
+        // Every content of the scene, whatever its condition: each level's objects are checked.
+        SceneBuildOptions everything;
+        everything.values = e.scenes().values();
+        everything.allContent = true;
+        SceneBuild b = SceneFile::load(e, e.scenes().scenePath(static_cast<int>(i)), everything);
         if (!b.error.empty()) {
             ++bad;
             std::string lines = b.error;  // one problem a line, indented under the scene's line

@@ -1,5 +1,6 @@
 #include "platform/core/scene_file.h"
 
+#include <filesystem>
 #include <set>
 
 #include "platform/core/engine.h"
@@ -14,12 +15,25 @@ std::string SceneFile::read(const std::string& path, nlohmann::json& out) {
 
 namespace {
 
+// "" when the document has the form of a scene file (or a content file, which has the same).
+std::string documentProblem(const nlohmann::json& doc, const std::string& what) {
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+        return what + " is an object with an \"objects\" array";
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "objects" && it.key() != "comment" && it.key() != "generator")
+            return "unknown top-level key \"" + it.key() + "\"";
+    return "";
+}
+
 struct Builder {
     Engine& engine;
     const Registry& registry;
-    std::string label;
+    std::string label;  // the file being read: the scene's, or a content file's while it is built
+    const SceneBuildOptions& options;
+    std::string folder;  // where content files are
     std::vector<GameObject*> roots;
     LoadContext ctx;
+    bool inContent = false;
 
     // Every problem of the file is collected, so one check names them all; the first few hundred
     // are enough for anyone.
@@ -50,8 +64,8 @@ struct Builder {
             return fail(parentPath + "/?", "an object needs a \"name\" string");
         const std::string name = o["name"].get<std::string>();
         const std::string path = parentPath + "/" + name;
-        static const char* known[] = {"name",     "tag",      "layer", "active",     "keepAlive",
-                                      "position", "rotation", "scale", "components", "children"};
+        static const char* known[] = {"name",     "tag",   "layer",      "active",   "keepAlive", "position",
+                                      "rotation", "scale", "components", "children", "content",   "buildIf"};
         for (auto it = o.begin(); it != o.end(); ++it) {
             bool ok = false;
             for (const char* k : known) ok = ok || it.key() == k;
@@ -135,24 +149,96 @@ struct Builder {
                 }
             }
         }
+        std::set<std::string> names;  // of its children, its own and its content's
         if (o.contains("children")) {
             const auto& kids = o["children"];
             if (!kids.is_array()) return fail(path, "children: expected an array");
             if (depth >= maxObjectDepth && !kids.empty())
                 return fail(path,
                             "children: nested deeper than " + std::to_string(maxObjectDepth) + " objects");
-            std::set<std::string> names;
-            for (const auto& k : kids) {
-                // Paths name objects, so two siblings of one name make a path that means either.
-                if (k.is_object() && k.contains("name") && k["name"].is_string() &&
-                    !names.insert(k["name"].get<std::string>()).second)
-                    fail(path + "/" + k["name"].get<std::string>(),
-                         "a sibling has the same name; paths to either would be ambiguous");
-                GameObject* child = nullptr;
-                object(k, g, path, child, depth + 1);  // its problems are collected; the siblings go on
-            }
+            for (const auto& k : kids) children(k, g, path, depth, names);
         }
+        if (o.contains("content") || o.contains("buildIf")) content(o, g, path, depth, names);
         return "";
+    }
+
+    void children(const nlohmann::json& k, GameObject* g, const std::string& path, int depth,
+                  std::set<std::string>& names) {
+        // Paths name objects, so two siblings of one name make a path that means either.
+        if (k.is_object() && k.contains("name") && k["name"].is_string() &&
+            !names.insert(k["name"].get<std::string>()).second)
+            fail(path + "/" + k["name"].get<std::string>(),
+                 "a sibling has the same name; paths to either would be ambiguous");
+        GameObject* child = nullptr;
+        object(k, g, path, child, depth + 1);  // its problems are collected; the siblings go on
+    }
+
+    // Whether the scene's values are those "buildIf" asks for; a bad condition is a problem of the file.
+    bool wanted(const nlohmann::json& when, const std::string& path) {
+        if (!when.is_object() || when.empty()) {
+            fail(path, "buildIf: expected an object of scene values, such as {\"level\": 7}");
+            return false;
+        }
+        bool all = true;
+        for (auto it = when.begin(); it != when.end(); ++it) {
+            if (!it.value().is_number_integer()) {
+                fail(path, "buildIf." + it.key() + ": expected an integer");
+                return false;
+            }
+            const std::optional<int> value = options.values ? options.values(it.key()) : std::nullopt;
+            if (!value) {
+                fail(path, "buildIf." + it.key() + ": the game provides no scene value of that name");
+                return false;
+            }
+            all = all && *value == it.value().get<long long>();
+        }
+        return all || options.allContent;
+    }
+
+    // The objects of the object's content file, built as its children; the file's parsed text is
+    // let go as soon as they are.
+    void content(const nlohmann::json& o, GameObject* g, const std::string& path, int depth,
+                 std::set<std::string>& names) {
+        if (!o.contains("content")) {
+            fail(path, "buildIf: only an object with \"content\" has something to leave out");
+            return;
+        }
+        const nlohmann::json& c = o["content"];
+        if (!c.is_string() || c.get_ref<const std::string&>().empty()) {
+            fail(path, "content: expected the name of a content file");
+            return;
+        }
+        const std::string file = c.get<std::string>();
+        if (inContent) {
+            fail(path, "content: a content file names no content of its own (\"" + file + "\")");
+            return;
+        }
+        if (file.front() == '/' || file.find("..") != std::string::npos ||
+            file.find('\\') != std::string::npos) {
+            fail(path, "content: \"" + file + "\" must name a file inside the scene folder");
+            return;
+        }
+        if (depth >= maxObjectDepth) {
+            fail(path, "content: nested deeper than " + std::to_string(maxObjectDepth) + " objects");
+            return;
+        }
+        if (o.contains("buildIf") && !wanted(o["buildIf"], path)) return;
+        const std::string full = folder.empty() ? file : folder + "/" + file;
+        nlohmann::json doc;
+        if (std::string e = JsonText::readFile(full, doc, "scene content file"); !e.empty()) {
+            fail(path, "content: " + e);
+            return;
+        }
+        if (std::string e = documentProblem(doc, "a content file"); !e.empty()) {
+            fail(path, "content: " + full + ": " + e);
+            return;
+        }
+        const std::string sceneLabel = label;
+        label = full;
+        inContent = true;
+        for (const auto& k : doc["objects"]) children(k, g, path, depth, names);
+        inContent = false;
+        label = sceneLabel;
     }
 
     GameObject* resolve(const std::string& path) {
@@ -163,20 +249,16 @@ struct Builder {
 
 }  // namespace
 
-SceneBuild SceneFile::build(Engine& engine, const nlohmann::json& doc, const std::string& label) {
-    Builder b{engine, engine.registry(), label, {}, {}, {}};
+SceneBuild SceneFile::build(Engine& engine, const nlohmann::json& doc, const std::string& label,
+                            const SceneBuildOptions& options) {
+    Builder b{engine, engine.registry(), label, options, options.folder, {}, {}, false, {}};
     b.ctx.deferReferences = true;
     b.ctx.resolve = [&b](const std::string& p) { return b.resolve(p); };
     SceneBuild result;
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
-        result.error = label + ": a scene file is an object with an \"objects\" array";
+    if (std::string e = documentProblem(doc, "a scene file"); !e.empty()) {
+        result.error = label + ": " + e;
         return result;
     }
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "objects" && it.key() != "comment" && it.key() != "generator") {
-            result.error = label + ": unknown top-level key \"" + it.key() + "\"";
-            return result;
-        }
     std::set<std::string> rootNames;
     try {
         for (const auto& o : doc["objects"]) {
@@ -202,12 +284,14 @@ SceneBuild SceneFile::build(Engine& engine, const nlohmann::json& doc, const std
     return result;
 }
 
-SceneBuild SceneFile::load(Engine& engine, const std::string& path) {
+SceneBuild SceneFile::load(Engine& engine, const std::string& path, const SceneBuildOptions& options) {
     nlohmann::json doc;
     SceneBuild result;
     result.error = read(path, doc);
     if (!result.error.empty()) return result;
-    return build(engine, doc, path);
+    SceneBuildOptions withFolder = options;
+    if (withFolder.folder.empty()) withFolder.folder = std::filesystem::path(path).parent_path().string();
+    return build(engine, doc, path, withFolder);
 }
 
 }  // namespace binrun

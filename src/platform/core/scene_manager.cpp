@@ -45,7 +45,9 @@ std::string SceneManager::performRequested(Engine& engine) {
                      std::to_string(buildList_.size()) + ")";
         return lastError_;
     }
-    SceneBuild build = SceneFile::load(engine, path);
+    SceneBuildOptions options;
+    options.values = values_;
+    SceneBuild build = SceneFile::load(engine, path, options);
     if (!build.error.empty()) {
         lastError_ = "scene refused, the previous scene stays: " + build.error;
         return lastError_;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/scene_file.h"
+
 namespace binrun {
 
 class Engine;
@@ -21,6 +23,9 @@ class SceneManager {
     std::string readBuildList();
     const std::vector<std::string>& buildList() const { return buildList_; }
     std::string scenePath(int buildIndex) const;
+    // The values the scene files' "buildIf" conditions are read against, asked at each load.
+    void setValues(SceneValues values) { values_ = std::move(values); }
+    const SceneValues& values() const { return values_; }
 
     // A request from outside a frame (the start of the game, a test, the autopilot) is an event the
     // engine's Input hears (a replay records it).
@@ -42,6 +47,7 @@ class SceneManager {
     int loadsDone_ = 0;
     std::string lastError_;
     Input* heardBy_ = nullptr;
+    SceneValues values_;
 };
 
 }  // namespace binrun

@@ -239,3 +239,160 @@ TEST(SceneFileTest, StaticsKeepTheirValuesAcrossLoads) {
 }
 
 }  // namespace
+
+// ---- content kept in its own file ---------------------------------------------------------------
+
+namespace {
+
+// A scene folder of its own, removed after the test.
+struct SceneFolder {
+    std::filesystem::path dir;
+    SceneFolder() {
+        static int made = 0;
+        dir = std::filesystem::temp_directory_path() /
+              ("binrun_content_test_" + std::to_string(getpid()) + "_" + std::to_string(++made));
+        std::filesystem::create_directories(dir / "levels");
+    }
+    ~SceneFolder() { std::filesystem::remove_all(dir); }
+    void write(const std::string& name, const std::string& text) const { std::ofstream(dir / name) << text; }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+};
+
+SceneValues levelIs(int level) {
+    return [level](const std::string& name) -> std::optional<int> {
+        if (name == "level") return level;
+        return std::nullopt;
+    };
+}
+
+std::vector<std::string> pathsInOrder(const Engine& e) {
+    std::vector<std::string> out;
+    for (const GameObject* o : e.allObjects()) out.push_back(o->path());
+    return out;
+}
+
+}  // namespace
+
+TEST(SceneFileTest, ContentFilesBuildInPlaceAndOnlyWhereTheValuesAsk) {
+    SceneFolder f;
+    f.write("levels/one.json", R"({"comment": "level one", "objects": [{"name": "Run",
+        "components": [{"type": "Depot", "bins": 1, "zone": "/Depot", "twin": "/Levels/L1/Run"}]}]})");
+    f.write("levels/two.json", R"({"objects": [{"name": "Run", "components": [{"type": "Depot", "bins": 2,
+        "zone": "/Levels/L2/Run/Gate"}], "children": [{"name": "Gate"}]}, {"name": "Extra"}]})");
+    f.write("scene.json", R"({"objects": [
+        {"name": "Depot", "components": [{"type": "Depot", "twin": "/Levels/L2/Run"}]},
+        {"name": "Levels", "children": [
+            {"name": "L1", "content": "levels/one.json", "buildIf": {"level": 1}},
+            {"name": "L2", "children": [{"name": "Own"}], "content": "levels/two.json", "buildIf": {"level": 2}}]},
+        {"name": "After"}]})");
+    // The same scene written in one file: what the content makes must be built in the same order.
+    const std::string inPlace = R"({"objects": [
+        {"name": "Depot", "components": [{"type": "Depot", "twin": "/Levels/L2/Run"}]},
+        {"name": "Levels", "children": [{"name": "L1"}, {"name": "L2", "children": [{"name": "Own"},
+            {"name": "Run", "components": [{"type": "Depot", "bins": 2, "zone": "/Levels/L2/Run/Gate"}],
+             "children": [{"name": "Gate"}]}, {"name": "Extra"}]}]},
+        {"name": "After"}]})";
+
+    TestWorld w{registerTypes};
+    SceneBuildOptions options;
+    options.values = levelIs(2);
+    SceneBuild b = SceneFile::load(*w.engine, f.path("scene.json"), options);
+    ASSERT_EQ(b.error, "");
+    w.engine->replaceScene(std::move(b.roots));
+    const std::vector<std::string> built = pathsInOrder(*w.engine);
+    EXPECT_EQ(w.engine->findByPath("/Levels/L1")->childCount(), 0u);  // level one's content is left out
+    const Depot* run = w.engine->findByPath("/Levels/L2/Run")->getComponent<Depot>();
+    EXPECT_EQ(run->bins, 2);
+    EXPECT_EQ(run->zone.get(), w.engine->findByPath("/Levels/L2/Run/Gate"));
+    EXPECT_EQ(w.engine->findByPath("/Depot")->getComponent<Depot>()->twin.get(), run);
+
+    TestWorld same{registerTypes};
+    ASSERT_EQ(same.loadScene(inPlace), "");
+    EXPECT_EQ(built, pathsInOrder(*same.engine));
+
+    // The scene checks build every content, whatever the values say.
+    TestWorld all{registerTypes};
+    options.allContent = true;
+    SceneBuild every = SceneFile::load(*all.engine, f.path("scene.json"), options);
+    ASSERT_EQ(every.error, "");
+    all.engine->replaceScene(std::move(every.roots));
+    EXPECT_EQ(all.engine->findByPath("/Levels/L1/Run")->getComponent<Depot>()->bins, 1);
+    EXPECT_NE(all.engine->findByPath("/Levels/L2/Extra"), nullptr);
+}
+
+TEST(SceneFileTest, ALoadAsksTheGameForTheValuesEachTime) {
+    SceneFolder f;
+    f.write("build.json", R"({"scenes": ["0_levels.json"]})");
+    f.write("0_levels.json",
+            R"({"objects": [{"name": "L1", "content": "levels/one.json", "buildIf": {"level": 1}},
+        {"name": "L2", "content": "levels/two.json", "buildIf": {"level": 2}}]})");
+    f.write("levels/one.json", R"({"objects": [{"name": "One"}]})");
+    f.write("levels/two.json", R"({"objects": [{"name": "Two"}]})");
+    TestWorld w{registerTypes};
+    w.engine->scenes().setFolder(f.dir.string());
+    ASSERT_EQ(w.engine->scenes().readBuildList(), "");
+    int level = 1;
+    w.engine->scenes().setValues([&level](const std::string& name) -> std::optional<int> {
+        if (name == "level") return level;
+        return std::nullopt;
+    });
+    for (level = 1; level <= 2; ++level) {
+        w.engine->scenes().loadScene(0);
+        w.frames(1);
+        ASSERT_EQ(w.engine->scenes().lastError(), "");
+        EXPECT_EQ(w.engine->findByPath("/L1/One") != nullptr, level == 1);
+        EXPECT_EQ(w.engine->findByPath("/L2/Two") != nullptr, level == 2);
+    }
+}
+
+TEST(SceneFileTest, BadContentIsRefusedWithAMessageNamingTheFileAndThePlace) {
+    struct ContentCase {
+        std::string name;
+        std::string group;    // the keys of /G besides its name
+        std::string content;  // levels/c.json
+        std::string expected;
+    };
+    const ContentCase cases[] = {
+        {"missing file", R"("content": "levels/none.json")", "", "levels/none.json: cannot open"},
+        {"syntax error in the content", R"("content": "levels/c.json")", "{\"objects\": [\n {\"name\": }]}",
+         "levels/c.json:2:"},
+        {"bad field in the content", R"("content": "levels/c.json")",
+         R"({"objects": [{"name": "A", "components": [{"type": "Depot", "bins": "x"}]}]})",
+         "levels/c.json: /G/A: Depot.bins: expected an integer"},
+        {"dangling reference from the content", R"("content": "levels/c.json")",
+         R"({"objects": [{"name": "A", "components": [{"type": "Depot", "zone": "/G/Nowhere"}]}]})",
+         "/G/A: Depot.zone: dangling reference"},
+        {"not a content file", R"("content": "levels/c.json")", R"([{"name": "A"}])",
+         "levels/c.json: a content file is an object with an \"objects\" array"},
+        {"outside the scene folder", R"("content": "../elsewhere.json")", "",
+         "content: \"../elsewhere.json\" must name a file inside the scene folder"},
+        {"absolute path", R"("content": "/etc/passwd")", "", "must name a file inside the scene folder"},
+        {"not a file name", R"("content": 7)", "", "/G: content: expected the name of a content file"},
+        {"content in a content file", R"("content": "levels/c.json")",
+         R"({"objects": [{"name": "A", "content": "levels/c.json"}]})",
+         "/G/A: content: a content file names no content of its own"},
+        {"a name twice, own child and content", R"("children": [{"name": "A"}], "content": "levels/c.json")",
+         R"({"objects": [{"name": "A"}]})", "/G/A: a sibling has the same name"},
+        {"condition without content", R"("buildIf": {"level": 1})", "",
+         "/G: buildIf: only an object with \"content\" has something to leave out"},
+        {"value the game does not provide", R"("content": "levels/c.json", "buildIf": {"mood": 1})",
+         R"({"objects": []})", "/G: buildIf.mood: the game provides no scene value of that name"},
+        {"value not an integer", R"("content": "levels/c.json", "buildIf": {"level": "one"})",
+         R"({"objects": []})", "/G: buildIf.level: expected an integer"},
+        {"empty condition", R"("content": "levels/c.json", "buildIf": {})", R"({"objects": []})",
+         "/G: buildIf: expected an object of scene values"},
+    };
+    for (const ContentCase& c : cases) {
+        SceneFolder f;
+        f.write("scene.json", R"({"objects": [{"name": "G", )" + c.group + "}]}");
+        if (!c.content.empty()) f.write("levels/c.json", c.content);
+        TestWorld w{registerTypes};
+        w.engine->createObject("Previous");
+        SceneBuildOptions options;
+        options.values = levelIs(1);
+        SceneBuild b = SceneFile::load(*w.engine, f.path("scene.json"), options);
+        EXPECT_NE(b.error.find(c.expected), std::string::npos) << c.name << ": " << b.error;
+        EXPECT_TRUE(b.roots.empty()) << c.name;
+        EXPECT_EQ(w.engine->allObjects().size(), 1u) << c.name;  // nothing of the refused file is left
+    }
+}
