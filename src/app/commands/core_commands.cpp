@@ -159,6 +159,7 @@ ConsoleResult set(Console& console, const ConsoleArgs& a) {
         return ConsoleResult::fail(err);
     if (std::string err = loadField(e, *f, c, a.rawRest(2)); !err.empty())
         return ConsoleResult::fail(a.words[1] + ": " + err);
+    c->onFieldWritten();
     return {f->save(c), ""};
 }
 

@@ -59,6 +59,9 @@ class Component : public Object {
     /// can be authored wrongly says so here, logs it once at creation and carries on; `binrun
     /// --check-scenes` reports it for every component of every scene.
     virtual std::string sceneProblem() const { return ""; }
+    /// After one of its fields was written from outside the game's code (the console's `set`), for a
+    /// component whose fields something else keeps a copy of (a renderer's, the drawing).
+    virtual void onFieldWritten() {}
     /// What keeps level `level` from being played as the scene authored it, one line each (none:
     /// empty). `binrun --check-scenes` asks every component of a scene whose objects are grouped by
     /// level (the game's level controller), once for each level, with that level's group of objects,

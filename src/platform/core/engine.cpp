@@ -231,8 +231,21 @@ void Engine::freeObject(GameObject* o) {
 }
 
 GameObject* Engine::findWithTag(const std::string& tag) const {
+    auto qualifies = [&tag](const GameObject* o) {
+        return o && o->inScene_ && !o->destroyed_ && o->activeInHierarchy_ && o->tag == tag;
+    };
+    auto kept = std::find_if(tagLookups_.begin(), tagLookups_.end(),
+                             [&tag](const TagLookup& l) { return l.tag == tag; });
+    if (kept != tagLookups_.end() && kept->sceneVersion == sceneVersion_)
+        if (GameObject* o = kept->found.get(); qualifies(o)) return o;
     for (GameObject* o : objects_)
-        if (o && o->inScene_ && !o->destroyed_ && o->activeInHierarchy_ && o->tag == tag) return o;
+        if (qualifies(o)) {
+            // Only a found object is kept: one made later with the tag and no component moves no version.
+            if (kept == tagLookups_.end()) kept = tagLookups_.insert(tagLookups_.end(), {tag, 0, {}});
+            kept->sceneVersion = sceneVersion_;
+            kept->found = ObjectRef(o);
+            return o;
+        }
     return nullptr;
 }
 

@@ -132,7 +132,10 @@ class Engine {
     void dontDestroyOnLoad(GameObject* object);
 
     const std::vector<GameObject*>& roots() const { return roots_; }
-    // Active objects only, in creation order.
+    // Active objects only, in creation order. Asked every frame for the camera, so the answer for each
+    // tag is kept until the scene changes (sceneVersion) or the object found no longer qualifies (gone,
+    // switched off, given another tag); an object given the tag in play while another holds it is
+    // found once the scene next changes.
     GameObject* findWithTag(const std::string& tag) const;
     std::vector<GameObject*> findAllWithTag(const std::string& tag) const;
     GameObject* find(const std::string& nameOrPath) const;  // "/A/B" is a path, else a name
@@ -257,6 +260,12 @@ class Engine {
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
     mutable std::vector<std::pair<const std::type_info*, EngineSystem*>> systemLookups_;  // see system()
+    struct TagLookup {
+        std::string tag;
+        std::uint64_t sceneVersion;
+        ObjectRef found;
+    };
+    mutable std::vector<TagLookup> tagLookups_;  // see findWithTag()
 
     std::vector<GameObject*> objects_;  // every object, creation order; null once freed
     std::vector<GameObject*> roots_;    // objects in the scene without a parent

@@ -39,6 +39,41 @@ void RoadGraph::buildAdjacency() const {
         adjacentEdges_[e.a].push_back(static_cast<int>(i));
         adjacentEdges_[e.b].push_back(static_cast<int>(i));
     }
+    buildEdgeGrid();
+}
+
+void RoadGraph::buildEdgeGrid() const {
+    gridEdges_.clear();
+    gridColumns_ = gridRows_ = 0;
+    if (edges.empty()) return;
+    glm::vec2 lo(INFINITY), hi(-INFINITY);
+    for (const glm::vec3& n : nodes) {
+        lo = glm::min(lo, glm::vec2(n.x, n.z));
+        hi = glm::max(hi, glm::vec2(n.x, n.z));
+    }
+    gridOrigin_ = lo;
+    gridColumns_ = static_cast<int>((hi.x - lo.x) / kGridCell) + 1;
+    gridRows_ = static_cast<int>((hi.y - lo.y) / kGridCell) + 1;
+    if (!std::isfinite(hi.x - lo.x) || !std::isfinite(hi.y - lo.y) ||
+        static_cast<double>(gridColumns_) * gridRows_ > 1e6) {
+        gridColumns_ = gridRows_ = 0;  // no grid: every query looks at every edge
+        return;
+    }
+    gridEdges_.assign(static_cast<std::size_t>(gridColumns_ * gridRows_), {});
+    auto cellOf = [&](float v, float origin, int count) {
+        return std::clamp(static_cast<int>((v - origin) / kGridCell), 0, count - 1);
+    };
+    // Each edge goes in every cell its box on the ground touches: every point of it lies in one of them.
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const glm::vec3 a = nodes[edges[i].a], b = nodes[edges[i].b];
+        const int x0 = cellOf(std::min(a.x, b.x), lo.x, gridColumns_),
+                  x1 = cellOf(std::max(a.x, b.x), lo.x, gridColumns_);
+        const int z0 = cellOf(std::min(a.z, b.z), lo.y, gridRows_),
+                  z1 = cellOf(std::max(a.z, b.z), lo.y, gridRows_);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x)
+                gridEdges_[static_cast<std::size_t>(z * gridColumns_ + x)].push_back(static_cast<int>(i));
+    }
 }
 
 const std::vector<int>& RoadGraph::neighbours(int node) const {
@@ -60,18 +95,46 @@ int RoadGraph::nearestNode(const glm::vec3& p) const {
     return best;
 }
 
+RoadSpot RoadGraph::spotOn(int edge, const glm::vec3& p) const {
+    const glm::vec3 q(p.x, 0, p.z);
+    const glm::vec3 a = nodes[edges[edge].a], b = nodes[edges[edge].b];
+    const glm::vec3 a0(a.x, 0, a.z), ab(b.x - a.x, 0, b.z - a.z);
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 0 ? std::clamp(glm::dot(q - a0, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    return {edge, a + (b - a) * t, t, glm::distance(q, a0 + ab * t)};
+}
+
 RoadSpot RoadGraph::nearestEdge(const glm::vec3& p) const {
     RoadSpot best;
     buildAdjacency();
     if (!valid_) return best;
-    const glm::vec3 q(p.x, 0, p.z);
-    for (size_t i = 0; i < edges.size(); ++i) {
-        const glm::vec3 a = nodes[edges[i].a], b = nodes[edges[i].b];
-        const glm::vec3 a0(a.x, 0, a.z), ab(b.x - a.x, 0, b.z - a.z);
-        const float len2 = glm::dot(ab, ab);
-        const float t = len2 > 0 ? std::clamp(glm::dot(q - a0, ab) / len2, 0.0f, 1.0f) : 0.0f;
-        const float d = glm::distance(q, a0 + ab * t);
-        if (d < best.distance) best = {static_cast<int>(i), a + (b - a) * t, t, d};
+    // The nearest, and of the nearest the first, whatever order the edges are looked at in.
+    auto consider = [&](int edge) {
+        const RoadSpot s = spotOn(edge, p);
+        if (s.distance < best.distance || (s.distance == best.distance && edge < best.edge)) best = s;
+    };
+    if (gridColumns_ == 0) {
+        for (std::size_t i = 0; i < edges.size(); ++i) consider(static_cast<int>(i));
+        return best;
+    }
+    // Rings of cells round p's, until every edge not yet looked at is surely farther than the best.
+    const float fx = (p.x - gridOrigin_.x) / kGridCell, fz = (p.z - gridOrigin_.y) / kGridCell;
+    const int cx = std::clamp(static_cast<int>(std::floor(fx)), -1, gridColumns_),
+              cz = std::clamp(static_cast<int>(std::floor(fz)), -1, gridRows_);
+    for (int ring = 0;; ++ring) {
+        const int x0 = cx - ring, x1 = cx + ring, z0 = cz - ring, z1 = cz + ring;
+        for (int z = std::max(z0, 0); z <= std::min(z1, gridRows_ - 1); ++z)
+            for (int x = std::max(x0, 0); x <= std::min(x1, gridColumns_ - 1); ++x)
+                if (z == z0 || z == z1 || x == x0 || x == x1)
+                    for (const int edge : gridEdges_[static_cast<std::size_t>(z * gridColumns_ + x)])
+                        consider(edge);
+        if (x0 <= 0 && z0 <= 0 && x1 >= gridColumns_ - 1 && z1 >= gridRows_ - 1) break;  // every cell seen
+        // Whatever lies outside the rings seen is at least this far from p (less a margin for rounding).
+        const float outside = std::min({fx - static_cast<float>(x0), static_cast<float>(x1 + 1) - fx,
+                                        fz - static_cast<float>(z0), static_cast<float>(z1 + 1) - fz}) *
+                                  kGridCell -
+                              0.01f;
+        if (best.distance < outside) break;
     }
     return best;
 }

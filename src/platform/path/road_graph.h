@@ -64,7 +64,8 @@ class RoadGraph : public Component {
 
     // The node nearest to `p`, or -1 for an empty or invalid graph.
     int nearestNode(const glm::vec3& p) const;
-    // The edge nearest to `p` (distance measured on the ground plane, y ignored).
+    // The edge nearest to `p` (distance measured on the ground plane, y ignored); of edges as near,
+    // the first. Edges are kept in a grid of the ground, so a query looks at the few edges around p.
     RoadSpot nearestEdge(const glm::vec3& p) const;
 
     // Shortest path between two nodes (A* on straight-line distance): the nodes in order, both ends
@@ -87,6 +88,8 @@ class RoadGraph : public Component {
     // Neighbours of a node (rebuilt when the graph changes).
     const std::vector<int>& neighbours(int node) const;
 
+    void onFieldWritten() override { built_ = false; }
+
     static void reflect(Reflect<RoadGraph>& r) {
         r.field("nodes", &RoadGraph::nodes);
         r.field("edges", &RoadGraph::edges);
@@ -94,6 +97,13 @@ class RoadGraph : public Component {
 
   private:
     void buildAdjacency() const;
+    void buildEdgeGrid() const;
+    // How far p is from edge i on the ground, and where it projects: the one measure every query uses.
+    RoadSpot spotOn(int edge, const glm::vec3& p) const;
+    static constexpr float kGridCell = 32.0f;  // metres
+    mutable glm::vec2 gridOrigin_{0.0f};
+    mutable int gridColumns_ = 0, gridRows_ = 0;
+    mutable std::vector<std::vector<int>> gridEdges_;  // the edges crossing each cell's square
     mutable std::vector<std::vector<int>> adjacency_;
     mutable std::vector<std::vector<int>> adjacentEdges_;  // the edge to each neighbour, in step
     mutable size_t builtNodes_ = 0, builtEdges_ = 0;

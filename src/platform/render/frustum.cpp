@@ -17,4 +17,14 @@ bool Frustum::intersectsSphere(glm::vec3 center, float radius) const {
     return true;
 }
 
+Frustum::Overlap Frustum::overlap(glm::vec3 center, float radius) const {
+    Overlap o = Overlap::Inside;
+    for (const glm::vec4& p : planes_) {
+        const float d = glm::dot(glm::vec3(p), center) + p.w;
+        if (d < -radius) return Overlap::Outside;
+        if (d < radius) o = Overlap::Partly;
+    }
+    return o;
+}
+
 }  // namespace binrun

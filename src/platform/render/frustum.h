@@ -15,6 +15,9 @@ class Frustum {
 
     // False only when the sphere lies wholly outside.
     bool intersectsSphere(glm::vec3 center, float radius) const;
+    // Where a sphere lies: wholly outside, across a plane, or wholly inside (then so is all it holds).
+    enum class Overlap { Outside, Partly, Inside };
+    Overlap overlap(glm::vec3 center, float radius) const;
 
   private:
     std::array<glm::vec4, 6> planes_;  // xyz inward normal (unit), w distance

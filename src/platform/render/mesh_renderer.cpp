@@ -14,8 +14,30 @@ MeshRenderer::MeshRenderer(const MeshRenderer& other)
     slots_.setSharedMaterials(other.slots_.drawn());
 }
 
-MaterialHandle MeshRenderer::material() {
+void MeshRenderer::changed() {
+    GameObject* owner = objectRef().get();
+    if (!owner) return;  // not in a scene yet
+    if (RenderSystem* drawing = owner->engine().system<RenderSystem>()) drawing->rendererChanged(*this);
+}
+
+void MeshRenderer::setSharedMaterials(std::vector<MaterialHandle> shared) {
+    slots_.setSharedMaterials(std::move(shared));
+    changed();
+}
+
+const std::vector<MaterialHandle>& MeshRenderer::materials() {
     const auto& own = slots_.materials();
+    changed();  // the first call makes this renderer's own copies
+    return own;
+}
+
+void MeshRenderer::setMaterials(std::vector<MaterialHandle> own) {
+    slots_.setMaterials(std::move(own));
+    changed();
+}
+
+MaterialHandle MeshRenderer::material() {
+    const auto& own = materials();
     return own.empty() ? nullptr : own.front();
 }
 

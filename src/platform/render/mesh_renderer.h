@@ -12,6 +12,8 @@
 // Materials are shared: `sharedMaterials()` are the library's own (changing one changes every renderer
 // that uses it); `materials()` gives this renderer its own copies on first use; `setMaterials` assigns.
 // `receiveShadows` is kept for the scenes: every surface receives the sun's shadow.
+// The drawing keeps a standing renderer as it was until the renderer moves, is switched on or off, or
+// is given other materials; a material's own colour is read every frame.
 
 #include <glm/vec2.hpp>
 #include <string>
@@ -50,11 +52,9 @@ class MeshRenderer : public Component {
     glm::vec2 uvTile{0.0f};
 
     const std::vector<MaterialHandle>& sharedMaterials() const { return slots_.sharedMaterials(); }
-    void setSharedMaterials(std::vector<MaterialHandle> shared) {
-        slots_.setSharedMaterials(std::move(shared));
-    }
-    const std::vector<MaterialHandle>& materials() { return slots_.materials(); }
-    void setMaterials(std::vector<MaterialHandle> own) { slots_.setMaterials(std::move(own)); }
+    void setSharedMaterials(std::vector<MaterialHandle> shared);
+    const std::vector<MaterialHandle>& materials();
+    void setMaterials(std::vector<MaterialHandle> own);
     // The first slot: this renderer's own instance, or the shared one. None when there is no slot.
     MaterialHandle material();
     MaterialHandle sharedMaterial() const;
@@ -65,7 +65,16 @@ class MeshRenderer : public Component {
 
     static void reflect(Reflect<MeshRenderer>& r);
 
+    void onEnable() override { changed(); }
+    void onDisable() override { changed(); }
+    void onFieldWritten() override { changed(); }
+
   private:
+    // Tells the drawing, which keeps standing renderers as they were until told (see RenderSystem).
+    // Changing `mesh`, `castShadows` or `uvTile` of a renderer in play from code: set them before it
+    // is first drawn (a renderer added in play), or switch it off and on (the console's `set` tells).
+    void changed();
+
     RendererMaterials slots_;
     mutable std::string resolvedName_;
     mutable bool resolvedRoof_ = false;

@@ -1,6 +1,8 @@
 #pragma once
 // Everything one frame draws, as plain data: the caller fills it each frame (the scene's mesh renderers,
-// the camera, the light, particle effects, debug lines and gizmos) and hands it to a renderer.
+// the camera, the light, particle effects, debug lines and gizmos) and hands it to a renderer. Things
+// standing still may instead be kept in `still` from frame to frame (the batcher then regroups only
+// what changed there); `items` are the frame's own.
 // The scene holds handles and pointers only for the frame: every mesh, material array and particle effect
 // it points to must stay alive until the renderer has drawn it. `clear()` keeps the allocations for the
 // next frame.
@@ -13,26 +15,13 @@
 #include <vector>
 
 #include "platform/render/camera_view.h"
+#include "platform/render/draw_item.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/particle_effect.h"
+#include "platform/render/still_items.h"
 
 namespace binrun {
-
-// One mesh drawn once: material i draws submesh i; a missing material (or submesh) draws nothing.
-struct DrawItem {
-    MeshHandle mesh;
-    std::span<const MaterialHandle> materials;
-    glm::mat4 model{1.0f};
-    bool castShadows = true;  // false keeps it out of the sun's shadow map whatever its materials say
-    // Moved lately: its shadow is drawn every frame. The shadows of things standing still are kept
-    // in a map drawn once and reused while they stay still and the sun's box stays put.
-    bool moving = false;
-    // Above 0: the mesh is the library's unit box or plane, scaled by the model, and its picture repeats
-    // every uvTile metres of each face (windows keep their size on any building). The shader works the
-    // faces' sizes out of the model, so buildings of one material share one mesh and one draw.
-    glm::vec2 uvTile{0.0f};
-};
 
 struct SunLight {
     glm::vec3 direction = glm::vec3(-0.45f, -0.75f, 0.5f);  // the way the light travels (normalised on use)
@@ -67,6 +56,7 @@ struct RenderScene {
         0.0f;  // street level: the sun's shadow box covers the ground here, ahead of the camera
 
     std::vector<DrawItem> items;
+    StillItems still;  // kept by clear(): its owner adds and removes
     std::vector<const ParticleEffect*> particles;
     std::vector<LineSegment> debugLines;  // drawn when RenderSettings::showDebugLines is on
     std::vector<LineSegment> gizmoLines;  // drawn when RenderSettings::showGizmos is on
@@ -87,7 +77,8 @@ struct RenderScene {
         gizmoCubes.push_back({center, size, color});
     }
 
-    // Forgets this frame's items, effects, lines and cubes; keeps camera, light, fog and sky.
+    // Forgets this frame's items, effects, lines and cubes; keeps the still items, camera, light, fog
+    // and sky.
     void clear() {
         items.clear();
         particles.clear();

@@ -38,41 +38,127 @@ void RenderSystem::addGizmoCube(glm::vec3 center, glm::vec3 size, glm::vec4 colo
 RenderSettings RenderSystem::frameSettings() const {
     RenderSettings s = settings_;
     // No sun's shadow switched on, or nothing to cast one (menus): no shadow map at all.
-    if (!sunShadows_ || scene_.items.empty()) s.shadows = false;
+    if (!sunShadows_ || (scene_.items.empty() && scene_.still.size() == 0)) s.shadows = false;
     return s;
 }
 
-RenderSystem::Drawn& RenderSystem::drawnFor(const MeshRenderer& renderer) {
-    // A second of frames: a bin set down, a door at rest, or a truck parked joins the still shadows then.
-    constexpr std::uint64_t kStillAfter = 60;
-    const std::uint64_t version = renderer.gameObject().transformVersion();
-    auto [it, first] = drawn_.try_emplace(renderer.id().serial);
+void RenderSystem::rendererChanged(const MeshRenderer& renderer) {
+    if (moveWatcher_ >= 0) changed_.push_back(renderer.id().serial);
+}
+
+void RenderSystem::forgetAll() {
+    drawn_.clear();
+    looked_.clear();
+    changed_.clear();
+    scene_.still.clear();
+    moveWatcher_ = -1;
+}
+
+void RenderSystem::lookAgain(std::uint64_t serial) {
+    auto it = drawn_.find(serial);
+    if (it == drawn_.end() || !it->second.renderer) return;
     Drawn& d = it->second;
-    // Seen for the first time: standing where the scene put it.
-    if (first || d.transformVersion != version) {
-        if (!first) d.movedFrame = builds_;
-        d.transformVersion = version;
-        d.mesh.reset();  // the model (and a tiled mesh made for the object's size) is made again
+    if (d.still != kNotStill) {
+        scene_.still.remove(d.still);
+        d.still = kNotStill;
     }
-    d.seenFrame = builds_;
-    d.moving = d.movedFrame != 0 && d.movedFrame + kStillAfter > builds_;
-    return d;
+    if (!d.looked) {
+        d.looked = true;
+        looked_.push_back(serial);
+    }
 }
 
 void RenderSystem::findDrawn(Engine& engine) {
-    if (foundIn_ == &engine && foundVersion_ == engine.sceneVersion()) return;
-    foundIn_ = &engine;
+    if (foundIn_ != &engine) {
+        forgetAll();
+        foundIn_ = &engine;
+        foundVersion_ = engine.sceneVersion() - 1;
+    }
+    // The engine tells of moves of the renderers' objects (marked below); what moves on its own
+    // (the truck's parts under its body) is listed too.
+    if (moveWatcher_ < 0) moveWatcher_ = engine.addMoveWatcher(Engine::Watch::MarkedObjects);
+    if (foundVersion_ == engine.sceneVersion()) return;
     foundVersion_ = engine.sceneVersion();
     lights_ = engine.findObjectsOfType<Light>();
-    renderers_ = engine.findObjectsOfType<MeshRenderer>();
+    std::vector<MeshRenderer*> listed = engine.findObjectsOfType<MeshRenderer>();
+    const std::uint64_t listing = ++listings_;
+    for (MeshRenderer* r : listed) {
+        Drawn& d = drawn_[r->id().serial];
+        d.listedIn = listing;
+        if (d.renderer == r) continue;
+        // New to the scene, or back in it: marked for moves, drawn fresh.
+        d.renderer = r;
+        d.mesh.reset();
+        engine.watchMoves(moveWatcher_, r->gameObject(), true);
+        lookAgain(r->id().serial);
+    }
+    // Those gone (destroyed, or their object switched off) leave the still items.
+    for (const std::uint64_t serial : rendererSerials_) {
+        auto it = drawn_.find(serial);
+        if (it == drawn_.end() || it->second.listedIn == listing) continue;
+        if (it->second.still != kNotStill) scene_.still.remove(it->second.still);
+        drawn_.erase(it);
+    }
+    std::erase_if(looked_, [&](std::uint64_t serial) { return !drawn_.contains(serial); });
+    rendererSerials_.clear();
+    for (MeshRenderer* r : listed) rendererSerials_.push_back(r->id().serial);
     particleSystems_ = engine.findObjectsOfType<ParticleSystem>();
+}
+
+bool RenderSystem::drawLooked(Drawn& d) {
+    // A second of frames: a bin set down, a door at rest, or a truck parked joins the still ones then.
+    constexpr std::uint64_t kStillAfter = 60;
+    MeshRenderer* r = d.renderer;
+    if (!r || !r->enabled()) return false;  // switched on again, it says so
+    MeshHandle base = r->meshHandle();
+    if (!base || r->slots().drawn().empty()) return false;
+    d.moving = d.movedFrame != 0 && d.movedFrame + kStillAfter > builds_;
+    // The renderer's own tiling, else the one its first material's picture is painted for.
+    const MaterialHandle& first = r->slots().drawn().front();
+    const Texture* picture = first ? first->mainTexture.get() : nullptr;
+    glm::vec2 tile = r->uvTile;
+    if (tile.x <= 0.0f || tile.y <= 0.0f) tile = picture ? picture->tileMetres : glm::vec2(0.0f);
+    const bool twoSlots = r->slots().drawn().size() >= 2;
+    // Only a renderer that moved or changed what it draws is made again.
+    if (!d.mesh || d.base != base || d.tile != tile || d.twoSlots != twoSlots) {
+        GameObject& o = r->gameObject();
+        d.base = base;
+        d.tile = tile;
+        d.twoSlots = twoSlots;
+        d.mesh = base;
+        d.model = o.localToWorld();
+        d.uvTile = glm::vec2(0.0f);
+        const glm::vec3 size = o.lossyScale();
+        const bool unitShape = r->mesh == "box" || r->mesh == "plane";
+        if (tile.x > 0.0f && tile.y > 0.0f && unitShape &&
+            glm::all(glm::greaterThan(glm::abs(size), glm::vec3(1e-4f)))) {
+            // The unit shape as it is, the picture repeated by the shader: one draw for every
+            // building of the material.
+            d.uvTile = tile;
+        } else if (tile.x > 0.0f && tile.y > 0.0f) {
+            // Flat to nothing along an axis: the faces' sizes cannot be read from the model, so
+            // the mesh is built at the object's size.
+            if (std::abs(size.x * size.y * size.z) > 1e-9f || r->mesh == "plane") {
+                const glm::vec3 safe = glm::max(glm::abs(size), glm::vec3(1e-4f));
+                if (MeshHandle tiled = meshes_.tiled(r->mesh, size, tile, twoSlots)) {
+                    d.mesh = std::move(tiled);
+                    d.model = d.model * glm::scale(glm::mat4(1.0f), glm::vec3(1.0f) / safe);
+                }
+            }
+        }
+    }
+    const DrawItem item{d.mesh, r->slots().drawn(), d.model, r->castShadows, d.moving, d.uvTile};
+    if (d.moving) {
+        scene_.items.push_back(item);
+        return true;
+    }
+    d.still = scene_.still.add(item);
+    return false;
 }
 
 const RenderScene& RenderSystem::buildScene(Engine& engine) {
     ++builds_;
     findDrawn(engine);
-    if (builds_ % 600 == 0)
-        std::erase_if(drawn_, [&](const auto& e) { return e.second.seenFrame + 600 < builds_; });
     if (!problemLogged_) {
         problemLogged_ = true;
         if (const std::string& p = materials_.problem(); !p.empty()) engine.log().line(p);
@@ -102,47 +188,25 @@ const RenderScene& RenderSystem::buildScene(Engine& engine) {
         break;
     }
 
-    for (MeshRenderer* r : renderers_) {
-        if (!r->enabled()) continue;
-        MeshHandle base = r->meshHandle();
-        if (!base || r->slots().drawn().empty()) continue;
-        Drawn& d = drawnFor(*r);
-        // The renderer's own tiling, else the one its first material's picture is painted for.
-        const MaterialHandle& first = r->slots().drawn().front();
-        const Texture* picture = first ? first->mainTexture.get() : nullptr;
-        glm::vec2 tile = r->uvTile;
-        if (tile.x <= 0.0f || tile.y <= 0.0f) tile = picture ? picture->tileMetres : glm::vec2(0.0f);
-        const bool twoSlots = r->slots().drawn().size() >= 2;
-        // Only a renderer that moved or changed what it draws is made again; the rest draw as before.
-        if (!d.mesh || d.base != base || d.tile != tile || d.twoSlots != twoSlots) {
-            GameObject& o = r->gameObject();
-            d.base = base;
-            d.tile = tile;
-            d.twoSlots = twoSlots;
-            d.mesh = base;
-            d.model = o.localToWorld();
-            d.uvTile = glm::vec2(0.0f);
-            const glm::vec3 size = o.lossyScale();
-            const bool unitShape = r->mesh == "box" || r->mesh == "plane";
-            if (tile.x > 0.0f && tile.y > 0.0f && unitShape &&
-                glm::all(glm::greaterThan(glm::abs(size), glm::vec3(1e-4f)))) {
-                // The unit shape as it is, the picture repeated by the shader: one draw for every
-                // building of the material.
-                d.uvTile = tile;
-            } else if (tile.x > 0.0f && tile.y > 0.0f) {
-                // Flat to nothing along an axis: the faces' sizes cannot be read from the model, so
-                // the mesh is built at the object's size.
-                if (std::abs(size.x * size.y * size.z) > 1e-9f || r->mesh == "plane") {
-                    const glm::vec3 safe = glm::max(glm::abs(size), glm::vec3(1e-4f));
-                    if (MeshHandle tiled = meshes_.tiled(r->mesh, size, tile, twoSlots)) {
-                        d.mesh = std::move(tiled);
-                        d.model = d.model * glm::scale(glm::mat4(1.0f), glm::vec3(1.0f) / safe);
-                    }
-                }
+    // Moved or changed renderers are looked at again; the rest stand in the still items as they were.
+    moved_.clear();
+    engine.takeMoved(moveWatcher_, moved_);
+    for (GameObject* o : moved_)
+        for (const auto& c : o->components())
+            if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) {
+                auto it = drawn_.find(r->id().serial);
+                if (it == drawn_.end()) continue;
+                it->second.movedFrame = builds_;
+                it->second.mesh.reset();  // the model is made again
+                lookAgain(r->id().serial);
             }
-        }
-        scene_.draw(d.mesh, r->slots().drawn(), d.model, r->castShadows, d.moving, d.uvTile);
-    }
+    for (std::uint64_t serial : changed_) lookAgain(serial);
+    changed_.clear();
+    std::erase_if(looked_, [&](std::uint64_t serial) {
+        Drawn& d = drawn_.find(serial)->second;
+        d.looked = drawLooked(d);
+        return !d.looked;
+    });
     for (ParticleSystem* p : particleSystems_)
         if (p->enabled() && p->isPlaying()) scene_.drawParticles(p->effect());
     return scene_;

@@ -7,6 +7,11 @@
 //   - the first active Light (the sun; its `shadows` switch turns the frame's shadows off),
 //   - every active, enabled MeshRenderer and ParticleSystem; a renderer whose object moved in the last
 //     second is marked moving (its shadow is drawn every frame, still ones' are reused).
+// Renderers standing still are kept in the scene's still items, so the standing city costs a frame
+// nothing: the system hears of moves from the engine (a move watcher marking the renderers' objects),
+// of renderers switched on or off and given other materials from the renderers, and of everything
+// else (components added or destroyed, objects switched on or off, a field written from the console)
+// from the scene's version. Only the renderers that moved or changed are looked at again.
 // Headless runs skip the filling; `buildScene` fills it on demand (screenshots).
 
 #include <cstdint>
@@ -64,25 +69,35 @@ class RenderSystem : public EngineSystem {
 
     void draw(Engine& engine) override;
 
+    // For MeshRenderer: it was switched on or off or given other materials.
+    void rendererChanged(const MeshRenderer& renderer);
+
   private:
     // What each renderer was last drawn with: its mesh (a tiled one made for a flat object's size) and
-    // model matrix, made again only when the object moves or the mesh, tiling or slots change; and
-    // when it last moved, to tell the shadows of moving things from still ones.
+    // model matrix, made again only when the object moves or the mesh, tiling or slots change; when
+    // it last moved, to tell the shadows of moving things from still ones; and where it is kept.
     struct Drawn {
-        std::uint64_t transformVersion = 0;
+        MeshRenderer* renderer = nullptr;  // while the scene lists it
+        std::uint64_t listedIn = 0;        // the last listing of the scene's renderers that held it
         std::uint64_t movedFrame = 0;
-        std::uint64_t seenFrame = 0;
         bool moving = false;
+        bool looked = false;  // in looked_: drawn as the frame's own item until it has stood still
+        StillItems::Slot still = kNotStill;
         MeshHandle base, mesh;
         glm::vec2 tile{0.0f};
         bool twoSlots = false;
         glm::mat4 model{1.0f};
         glm::vec2 uvTile{0.0f};  // repeated by the shader (see DrawItem::uvTile)
     };
-    Drawn& drawnFor(const MeshRenderer& renderer);
+    static constexpr StillItems::Slot kNotStill = ~StillItems::Slot{0};
     // The scene's lights, renderers and particle systems, looked for again only when the engine's
     // scene changes (a walk over every component, the frame's largest cost of its own otherwise).
     void findDrawn(Engine& engine);
+    // The renderer is to be looked at again this frame (it moved or changed): out of the still items.
+    void lookAgain(std::uint64_t serial);
+    // Draws a looked-at renderer as the frame's own item, or keeps it still; false when it is done with.
+    bool drawLooked(Drawn& d);
+    void forgetAll();
 
     MeshLibrary meshes_;
     MaterialLibrary materials_;
@@ -97,10 +112,15 @@ class RenderSystem : public EngineSystem {
     std::vector<GizmoCube> pendingGizmoCubes_;
     std::unordered_map<std::uint64_t, Drawn> drawn_;  // by the renderer's serial
     std::uint64_t builds_ = 0;
-    const Engine* foundIn_ = nullptr;
+    Engine* foundIn_ = nullptr;
     std::uint64_t foundVersion_ = 0;
+    std::uint64_t listings_ = 0;
+    int moveWatcher_ = -1;
+    std::vector<GameObject*> moved_;
+    std::vector<std::uint64_t> changed_;  // serials of renderers that told of a change
+    std::vector<std::uint64_t> looked_;   // serials drawn as the frame's own items
     std::vector<Light*> lights_;
-    std::vector<MeshRenderer*> renderers_;
+    std::vector<std::uint64_t> rendererSerials_;  // the last listing
     std::vector<ParticleSystem*> particleSystems_;
 };
 

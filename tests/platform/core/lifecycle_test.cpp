@@ -281,6 +281,22 @@ TEST_F(LifecycleTest, FindSeesActiveObjectsOnly) {
     EXPECT_EQ(world.engine->find("Bin2"), nullptr);
     EXPECT_EQ(world.engine->findByPath("/Bin2"), b);
     EXPECT_EQ(world.engine->findWithTag("Dustbin"), nullptr);  // tags are case-sensitive
+
+    // The answer is kept from call to call, and given up as soon as the object found no longer qualifies.
+    EXPECT_EQ(world.engine->findWithTag("dustbin"), a);
+    a->setActive(false);
+    EXPECT_EQ(world.engine->findWithTag("dustbin"), nullptr);
+    b->setActive(true);
+    EXPECT_EQ(world.engine->findWithTag("dustbin"), b);
+    a->setActive(true);
+    EXPECT_EQ(world.engine->findWithTag("dustbin"), a) << "the first in creation order";
+    a->tag = "Untagged";
+    EXPECT_EQ(world.engine->findWithTag("dustbin"), b) << "given another tag";
+    world.engine->destroy(b);
+    EXPECT_EQ(world.engine->findWithTag("dustbin"), nullptr) << "destroyed";
+    GameObject* c = world.engine->createObject("Bin3");
+    c->tag = "dustbin";
+    EXPECT_EQ(world.engine->findWithTag("dustbin"), c) << "made since, with no component";
 }
 
 TEST_F(LifecycleTest, InstantiateCopiesChildrenAndComponents) {

@@ -107,6 +107,62 @@ TEST(RoadGraphTest, NearestEdgeAndNode) {
     EXPECT_EQ(g.nearestNode({110, 0, 70}), 5);
 }
 
+// Every edge looked at in turn, the first of the nearest kept: what nearestEdge answered before it
+// kept its edges in a grid, and must still answer to the bit (the autopilot's runs are pinned to it).
+RoadSpot nearestByEveryEdge(const RoadGraph& g, const glm::vec3& p) {
+    RoadSpot best;
+    const glm::vec3 q(p.x, 0, p.z);
+    for (size_t i = 0; i < g.edges.size(); ++i) {
+        const glm::vec3 a = g.nodes[g.edges[i].a], b = g.nodes[g.edges[i].b];
+        const glm::vec3 a0(a.x, 0, a.z), ab(b.x - a.x, 0, b.z - a.z);
+        const float len2 = glm::dot(ab, ab);
+        const float t = len2 > 0 ? std::clamp(glm::dot(q - a0, ab) / len2, 0.0f, 1.0f) : 0.0f;
+        const float d = glm::distance(q, a0 + ab * t);
+        if (d < best.distance) best = {static_cast<int>(i), a + (b - a) * t, t, d};
+    }
+    return best;
+}
+
+TEST(RoadGraphTest, NearestEdgeIsTheSameAsLookingAtEveryEdge) {
+    // The grid (ties at the nodes and between parallel streets) and a tangle of long and short edges.
+    RoadGraph tangle;
+    std::uint32_t seed = 12345;
+    auto random = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < 120; ++i)
+        tangle.nodes.push_back({random(-300, 300), random(0, 5), random(-200, 250)});
+    for (int i = 0; i < 200; ++i) {
+        const int a = static_cast<int>(random(0, 119.99f)),
+                  b = (a + 1 + static_cast<int>(random(0, 118.99f))) % 120;
+        tangle.edges.push_back({a, b});
+    }
+    tangle.nodes.push_back(tangle.nodes[0]);  // an edge of no length
+    tangle.edges.push_back({0, 120});
+    RoadGraph square = grid();
+    for (RoadGraph* g : {&square, &tangle}) {
+        int looked = 0;
+        for (float x = -420; x <= 420; x += 7.5f)
+            for (float z = -330; z <= 380; z += 7.5f) {
+                for (const glm::vec3 p :
+                     {glm::vec3(x, 1, z), glm::vec3(x + random(0, 7.5f), 0, z + random(0, 7.5f))}) {
+                    const RoadSpot want = nearestByEveryEdge(*g, p), got = g->nearestEdge(p);
+                    ASSERT_EQ(got.edge, want.edge) << p.x << ", " << p.z;
+                    ASSERT_EQ(got.distance, want.distance) << p.x << ", " << p.z;
+                    ASSERT_EQ(got.along, want.along);
+                    ASSERT_EQ(got.point, want.point);
+                    ++looked;
+                }
+            }
+        EXPECT_GT(looked, 20000);
+    }
+    // Nodes moved from the console are seen by the next query.
+    tangle.nodes[5] += glm::vec3(40, 0, 0);
+    tangle.onFieldWritten();
+    EXPECT_EQ(tangle.nearestEdge(tangle.nodes[5]).distance, 0.0f);
+}
+
 TEST(RoadGraphTest, BadEdgesAreNamedAndTheGraphFindsNothing) {
     RoadGraph g = grid();
     g.edges.push_back({2, 9});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -96,20 +97,30 @@ TEST_F(RenderComponentsTest, SharedMaterialsChangeEveryRendererOwnCopiesOnlyThei
     EXPECT_EQ(copy->getComponent<MeshRenderer>()->sharedMaterial(), cab->sharedMaterial());
 }
 
+// Everything a build draws: the frame's own items, then the still ones kept from frame to frame.
+std::vector<DrawItem> drawnItems(const RenderScene& scene) {
+    std::vector<DrawItem> out = scene.items;
+    for (const DrawItem& item : scene.still.slots())
+        if (item.mesh) out.push_back(item);
+    return out;
+}
+
 // A renderer whose object (or a parent) moved is drawn where it is now and as moving for about a
-// second, then joins the still things whose shadows are kept.
+// second, then joins the still things whose shadows are kept (in the scene's still items, looked at
+// again only when they move or change).
 TEST_F(RenderComponentsTest, MovedRenderersAreMovingForASecondThenStill) {
     ASSERT_EQ(world_->loadScene(R"({"objects": [
         {"name": "Truck", "children": [
             {"name": "Body", "components": [{"type": "MeshRenderer", "mesh": "box", "materials": ["paint"]}]}]},
-        {"name": "House", "components": [{"type": "MeshRenderer", "mesh": "box", "materials": ["paint"]}]}
+        {"name": "House", "position": [10, 0, 0],
+         "components": [{"type": "MeshRenderer", "mesh": "box", "materials": ["paint"]}]}
     ]})"),
               "");
     auto moving = [&](const char* name) {
         const RenderScene& scene = render_->buildScene(*world_->engine);
-        const MeshRenderer* r = renderer(name);
-        for (const DrawItem& item : scene.items)
-            if (item.materials.data() == r->slots().drawn().data()) return item.moving;
+        const float x = renderer(name)->gameObject().position().x;
+        for (const DrawItem& item : drawnItems(scene))
+            if (item.model[3].x == x) return item.moving;
         ADD_FAILURE() << name << " not drawn";
         return false;
     };
@@ -118,16 +129,30 @@ TEST_F(RenderComponentsTest, MovedRenderersAreMovingForASecondThenStill) {
     world_->engine->findByPath("/Truck")->setLocalPosition({0, 0, 5});
     EXPECT_TRUE(moving("/Truck/Body"));
     // What a renderer draws is made again when its object (here its parent) moves, and only then.
-    const MeshRenderer* body = renderer("/Truck/Body");
-    for (const DrawItem& item : render_->scene().items)
-        if (item.materials.data() == body->slots().drawn().data()) {
-            EXPECT_EQ(item.model[3].z, 5.0f);
-        }
+    ASSERT_EQ(render_->scene().items.size(), 1u) << "only the moving body is the frame's own";
+    EXPECT_EQ(render_->scene().items[0].model[3].z, 5.0f);
+    EXPECT_EQ(render_->scene().still.size(), 1u);
     EXPECT_FALSE(moving("/House"));
     for (int i = 0; i < 57; ++i)
         render_->buildScene(*world_->engine);  // with the two builds above: 59 since the move
     EXPECT_TRUE(moving("/Truck/Body"));
     EXPECT_FALSE(moving("/Truck/Body"));
+    EXPECT_EQ(render_->scene().still.size(), 2u);
+    EXPECT_TRUE(render_->scene().items.empty());
+    // Standing still, a renderer given other materials or written from the console is drawn anew.
+    const MaterialHandle glow = render_->materials().find("glow");
+    renderer("/House")->setSharedMaterials({glow});
+    std::vector<DrawItem> drawn = drawnItems(render_->buildScene(*world_->engine));
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(),
+                            [&](const DrawItem& item) { return item.materials[0] == glow; }),
+              1);
+    MeshRenderer* house = renderer("/House");
+    house->castShadows = false;
+    house->onFieldWritten();  // what the console's set does after writing
+    drawn = drawnItems(render_->buildScene(*world_->engine));
+    EXPECT_EQ(
+        std::count_if(drawn.begin(), drawn.end(), [](const DrawItem& item) { return !item.castShadows; }), 1);
 }
 
 // The renderers are looked for again only when the scene changes: each change shows in the next build.
@@ -138,7 +163,7 @@ TEST_F(RenderComponentsTest, DrawnRenderersFollowTheSceneAsItChanges) {
             {"name": "C", "components": [{"type": "MeshRenderer", "mesh": "box", "materials": ["paint"]}]}]}
     ]})"),
               "");
-    auto drawn = [&] { return render_->buildScene(*world_->engine).items.size(); };
+    auto drawn = [&] { return drawnItems(render_->buildScene(*world_->engine)).size(); };
     EXPECT_EQ(drawn(), 2u);
     GameObject* b = world_->engine->findByPath("/B");
     b->setActive(false);
@@ -252,7 +277,7 @@ TEST_F(RenderComponentsTest, SceneIsFilledFromCameraLightRenderersAndParticles) 
     ]})"),
               "");
     world_->frames(1);
-    EXPECT_TRUE(render_->scene().items.empty()) << "headless frames leave the scene unfilled";
+    EXPECT_TRUE(drawnItems(render_->scene()).empty()) << "headless frames leave the scene unfilled";
 
     world_->engine->call(*world_->engine->findByPath("/Sparks")->getComponent<ParticleSystem>(), "Play");
     const RenderScene& scene = render_->buildScene(*world_->engine);
@@ -262,8 +287,9 @@ TEST_F(RenderComponentsTest, SceneIsFilledFromCameraLightRenderersAndParticles) 
     EXPECT_NEAR(scene.sun.direction.y, -1.0f, 1e-4) << "the sun shines along its forward axis";
     EXPECT_FALSE(render_->frameSettings().shadows);
 
-    ASSERT_EQ(scene.items.size(), 3u) << "inactive objects and unknown meshes draw nothing";
-    const DrawItem& building = scene.items[0];
+    const std::vector<DrawItem> items = drawnItems(scene);
+    ASSERT_EQ(items.size(), 3u) << "inactive objects and unknown meshes draw nothing";
+    const DrawItem& building = items[0];
     EXPECT_EQ(building.mesh->submeshCount(), 2u);
     // The unit box scaled by the model, its picture repeated every 3 m by the shader: every building
     // shares the one mesh.
@@ -271,9 +297,9 @@ TEST_F(RenderComponentsTest, SceneIsFilledFromCameraLightRenderersAndParticles) 
     EXPECT_NEAR(glm::length(glm::vec3(building.model[0])), 12.0f, 1e-4);
     EXPECT_EQ(building.uvTile, glm::vec2(3.0f));
     EXPECT_TRUE(building.castShadows);
-    EXPECT_FALSE(scene.items[1].castShadows);
+    EXPECT_FALSE(items[1].castShadows);
     // Flat to nothing: the faces' sizes cannot be read from the model, so the plane is built at its size.
-    const DrawItem& flat = scene.items[2];
+    const DrawItem& flat = items[2];
     EXPECT_NEAR(flat.mesh->bounds().size().x, 10.0f, 1e-3);
     EXPECT_EQ(flat.uvTile, glm::vec2(0.0f));
     ASSERT_EQ(scene.particles.size(), 1u);

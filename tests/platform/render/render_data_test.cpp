@@ -6,6 +6,7 @@
 #include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
+#include <tuple>
 
 #include "platform/render/draw_batcher.h"
 #include "platform/render/mesh_builders.h"
@@ -254,6 +255,95 @@ TEST(DrawBatcher, FarThinThingsDrawTheirCoarseMesh) {
     for (const DrawBatch& d : again.opaque)
         EXPECT_NE(d.mesh->get(), cylinder->coarse.get()) << "the pole is near now";
     EXPECT_EQ(again.stillCastersKey, stillKey);
+}
+
+// What a frame draws, as a sorted list of (mesh, material, position) per kind of batch.
+using Drawn = std::vector<std::tuple<const Mesh*, const Material*, float, float, float>>;
+Drawn drawnOf(const DrawBatcher& batcher, const std::vector<DrawBatch>& batches) {
+    Drawn out;
+    for (const DrawBatch& b : batches)
+        for (std::uint32_t i = 0; i < b.instanceCount; ++i) {
+            const glm::vec4 at = batcher.instances()[b.firstInstance + i].model[3];
+            out.emplace_back(b.mesh->get(), b.material, at.x, at.y, at.z);
+        }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The city standing still is kept grouped from frame to frame: whatever the camera does, a frame draws
+// exactly what it would draw of the same things handed in one by one, and a change regroups only the
+// cells it touched.
+TEST(DrawBatcher, StillThingsDrawAsTheSameThingsTakenOneByOne) {
+    MeshLibrary meshes;
+    const MeshHandle box = meshes.find("box"), pole = meshes.find("cylinder");
+    std::vector<MaterialHandle> wall{makeMaterial({0.8f, 0.6f, 0.5f, 1})},
+        metal{makeMaterial({0.4f, 0.4f, 0.4f, 1})}, paint{makeMaterial({1, 1, 1, 1})},
+        glass{makeMaterial({1, 1, 1, 0.5f})}, grass{makeMaterial({0, 1, 0, 1})};
+    std::vector<DrawItem> city;
+    auto at = [](glm::vec3 p, glm::vec3 size) {
+        return glm::scale(glm::translate(glm::mat4(1.0f), p), size);
+    };
+    for (int x = -12; x <= 12; ++x)
+        for (int z = -12; z <= 12; ++z) {
+            const glm::vec3 p(x * 23.0f, 0, z * 23.0f);
+            city.push_back({box, wall, at(p + glm::vec3(0, 6, 0), {10, 12, 10})});
+            city.push_back({pole, metal, at(p + glm::vec3(7, 3, 7), {0.18f, 6, 0.18f})});
+            city.push_back({box, paint, at(p + glm::vec3(-7, 0.005f, 0), {0.15f, 0.01f, 3})});
+            if ((x + z) % 5 == 0) city.push_back({box, glass, at(p + glm::vec3(0, 13, 0), {4, 2, 4})});
+        }
+    city.push_back({box, grass, at({0, -0.5f, 0}, {600, 1, 600})});  // too big for a cell
+    city.back().castShadows = false;
+
+    RenderScene still, oneByOne;
+    std::vector<StillItems::Slot> slots;
+    for (const DrawItem& item : city) {
+        slots.push_back(still.still.add(item));
+        oneByOne.items.push_back(item);
+    }
+    DrawBatcher kept, fresh;
+    RenderSettings settings;
+    settings.drawDistance = 250.0f;
+    const Frustum sunBox(glm::orthoLH_NO(-90.0f, 90.0f, -90.0f, 90.0f, -100.0f, 100.0f) *
+                         glm::lookAtLH(glm::vec3(30, 50, 0), glm::vec3(30, 0, 0), glm::vec3(0, 0, 1)));
+    auto compare = [&](glm::vec3 eye, glm::vec3 target, const char* where) {
+        still.camera.lookAt(eye, target);
+        oneByOne.camera = still.camera;
+        const Frustum view(still.camera.projection(16.0f / 9.0f) * still.camera.view());
+        const FrameBatches& a = kept.build(still, settings, view, sunBox);
+        const FrameBatches& b = fresh.build(oneByOne, settings, view, sunBox);
+        EXPECT_EQ(drawnOf(kept, a.opaque), drawnOf(fresh, b.opaque)) << where;
+        EXPECT_EQ(drawnOf(kept, a.translucent), drawnOf(fresh, b.translucent)) << where;
+        EXPECT_EQ(drawnOf(kept, a.shadowCasters), drawnOf(fresh, b.shadowCasters)) << where;
+        EXPECT_EQ(a.stillCastersKey, b.stillCastersKey) << where;
+        EXPECT_EQ(a.opaque.size(), b.opaque.size()) << where << ": one batch per mesh and material";
+    };
+    compare({0, 2, -100}, {0, 2, 0}, "in a street");
+    EXPECT_GT(kept.batches().opaque.size(), 3u);
+    EXPECT_EQ(kept.stillStats().regroupedCells, kept.stillStats().cells) << "the first frame groups them all";
+    EXPECT_EQ(kept.stillStats().loose, 1u) << "the ground";
+    EXPECT_GT(kept.stillStats().culledCells, 0u);
+    compare({30, 2, -40}, {60, 2, 0}, "turning");
+    EXPECT_EQ(kept.stillStats().regroupedCells, 0u) << "nothing changed, nothing regrouped";
+    EXPECT_LT(kept.stillStats().testedOneByOne, city.size() / 2);
+    compare({-200, 150, -200}, {0, 0, 0}, "high over the city");
+    compare({3, 1.5f, 3}, {3, 1.5f, 20}, "by a pole");
+
+    // A building taken away (it started moving), another added: two cells regrouped.
+    still.still.remove(slots[0]);
+    oneByOne.items.erase(oneByOne.items.begin());
+    const DrawItem added{box, wall, at({5, 6, 40}, {4, 12, 4})};
+    still.still.add(added);
+    oneByOne.items.push_back(added);
+    compare({0, 2, -100}, {0, 2, 0}, "after a change");
+    EXPECT_EQ(kept.stillStats().regroupedCells, 2u);
+
+    // The glass turns opaque: read each frame, so it joins the opaque walls' batch at once.
+    glass[0]->color.a = 1.0f;
+    compare({0, 2, -100}, {0, 2, 0}, "glass made opaque");
+    // Another list in the same scene's place is read afresh.
+    still.still.clear();
+    oneByOne.items.clear();
+    compare({0, 2, -100}, {0, 2, 0}, "emptied");
 }
 
 }  // namespace
