@@ -8,16 +8,14 @@ namespace binrun {
 
 namespace {
 
-// The slab test: the fraction along from..to where the ray enters the box, and the face normal there.
-// `toLocal` is `box.inverse()`.
-bool rayEntersBox(const btVector3& half, const btTransform& box, const btTransform& toLocal,
-                  const btVector3& from, const btVector3& to, btScalar& fraction, btVector3& normal) {
-    const btVector3 a = toLocal * from;
-    const btVector3 d = toLocal * to - a;
+// The slab test of a ray a + t·d (t in 0..1) in the box's own space: the fraction where it enters and
+// the axis and side of the face it enters through.
+bool slabs(const btVector3& half, const btVector3& a, const btVector3& d, btScalar& fraction, int& axis,
+           btScalar& side) {
     btScalar enter = 0.0f;
     btScalar leave = 1.0f;
-    int axis = -1;
-    btScalar side = 0.0f;
+    axis = -1;
+    side = 0.0f;
     for (int i = 0; i < 3; ++i) {
         if (std::abs(d[i]) < 1e-12f) {
             if (a[i] < -half[i] || a[i] > half[i]) return false;
@@ -39,9 +37,21 @@ bool rayEntersBox(const btVector3& half, const btTransform& box, const btTransfo
         if (enter > leave) return false;
     }
     if (axis < 0) return false;  // starts inside
+    fraction = enter;
+    return true;
+}
+
+// The slab test: the fraction along from..to where the ray enters the box, and the face normal there.
+// `toLocal` is `box.inverse()`.
+bool rayEntersBox(const btVector3& half, const btTransform& box, const btTransform& toLocal,
+                  const btVector3& from, const btVector3& to, btScalar& fraction, btVector3& normal) {
+    const btVector3 a = toLocal * from;
+    const btVector3 d = toLocal * to - a;
+    int axis = -1;
+    btScalar side = 0.0f;
+    if (!slabs(half, a, d, fraction, axis, side)) return false;
     btVector3 local(0.0f, 0.0f, 0.0f);
     local[axis] = side;
-    fraction = enter;
     normal = box.getBasis() * local;
     return true;
 }
@@ -67,6 +77,18 @@ struct ChildHit : btCollisionWorld::RayResultCallback {
     }
 };
 
+// Passes a hit at `fraction` on to `result` if it is the nearest yet, naming compound child `child` (or
+// none).
+void report(btCollisionObject* object, int child, const btVector3& normal, btScalar fraction,
+            btCollisionWorld::RayResultCallback& result) {
+    if (!(fraction < result.m_closestHitFraction)) return;
+    btCollisionWorld::LocalShapeInfo info;
+    info.m_shapePart = -1;
+    info.m_triangleIndex = child;
+    btCollisionWorld::LocalRayResult hit(object, child >= 0 ? &info : nullptr, normal, fraction);
+    result.addSingleResult(hit, true);
+}
+
 struct ObjectRay {
     btCollisionObject* object;
     const btVector3& from;
@@ -77,14 +99,8 @@ struct ObjectRay {
     void testBox(const btBoxShape& box, const btTransform& transform, const btTransform& toLocal) {
         btScalar fraction = 1.0f;
         btVector3 normal;
-        if (rayEntersBox(box.getHalfExtentsWithMargin(), transform, toLocal, from, to, fraction, normal) &&
-            fraction < result.m_closestHitFraction) {
-            btCollisionWorld::LocalShapeInfo info;
-            info.m_shapePart = -1;
-            info.m_triangleIndex = child;
-            btCollisionWorld::LocalRayResult hit(object, child >= 0 ? &info : nullptr, normal, fraction);
-            result.addSingleResult(hit, true);
-        }
+        if (rayEntersBox(box.getHalfExtentsWithMargin(), transform, toLocal, from, to, fraction, normal))
+            report(object, child, normal, fraction, result);
     }
 
     void test(const btCollisionShape* shape, const btTransform& transform) {
@@ -182,6 +198,22 @@ void preciseRayTestBox(btCollisionObject* object, const btBoxShape& box, const b
                        btCollisionWorld::RayResultCallback& result) {
     ObjectRay ray{object, from, to, result, child};
     ray.testBox(box, transform, toLocal);
+}
+
+// An unturned box (its basis 1s and 0s): the products with the basis change no value, only, maybe, the
+// sign of a zero, which neither the slab test nor the face normal (+0 off its axis either way) shows.
+void preciseRayTestUnturnedBox(btCollisionObject* object, const btVector3& half, const btVector3& toLocal,
+                               int child, const btVector3& from, const btVector3& to,
+                               btCollisionWorld::RayResultCallback& result) {
+    const btVector3 a = from + toLocal;
+    const btVector3 d = (to + toLocal) - a;
+    btScalar fraction = 1.0f;
+    int axis = -1;
+    btScalar side = 0.0f;
+    if (!slabs(half, a, d, fraction, axis, side)) return;
+    btVector3 normal(0.0f, 0.0f, 0.0f);
+    normal[axis] = side;
+    report(object, child, normal, fraction, result);
 }
 
 }  // namespace binrun

@@ -23,4 +23,10 @@ void preciseRayTestBox(btCollisionObject* object, const btBoxShape& box, const b
                        const btTransform& toLocal, int child, const btVector3& from, const btVector3& to,
                        btCollisionWorld::RayResultCallback& result);
 
+/// The same for a box standing unturned (its transform's basis the identity), given its half extents
+/// with margin and its inverse transform's origin: the same answers, bit for bit.
+void preciseRayTestUnturnedBox(btCollisionObject* object, const btVector3& half, const btVector3& toLocal,
+                               int child, const btVector3& from, const btVector3& to,
+                               btCollisionWorld::RayResultCallback& result);
+
 }  // namespace binrun

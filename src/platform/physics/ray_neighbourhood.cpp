@@ -92,7 +92,11 @@ void RayNeighbourhood::addLeaf(const btCompoundShape& compound, const btTransfor
         leaf.volumeMax = node->volume.Maxs();
     }
     leaf.transform = transform * compound.getChildTransform(child);
-    if (leaf.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) leaf.toLocal = leaf.transform.inverse();
+    if (leaf.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        leaf.toLocal = leaf.transform.inverse();
+        leaf.unturnedBox = leaf.transform.getBasis() == btMatrix3x3::getIdentity();
+        leaf.half = static_cast<const btBoxShape*>(leaf.shape)->getHalfExtentsWithMargin();
+    }
 }
 
 bool RayNeighbourhood::holds(const btVector3& from, const btVector3& to) const {
@@ -101,7 +105,9 @@ bool RayNeighbourhood::holds(const btVector3& from, const btVector3& to) const {
 
 void RayNeighbourhood::testLeaf(btCollisionObject* object, const Leaf& leaf, const btVector3& from,
                                 const btVector3& to, btCollisionWorld::RayResultCallback& result) {
-    if (leaf.shape->getShapeType() == BOX_SHAPE_PROXYTYPE)
+    if (leaf.unturnedBox)
+        preciseRayTestUnturnedBox(object, leaf.half, leaf.toLocal.getOrigin(), leaf.child, from, to, result);
+    else if (leaf.shape->getShapeType() == BOX_SHAPE_PROXYTYPE)
         preciseRayTestBox(object, *static_cast<const btBoxShape*>(leaf.shape), leaf.transform, leaf.toLocal,
                           leaf.child, from, to, result);
     else

@@ -31,6 +31,8 @@ class RayNeighbourhood {
         btVector3 volumeMin, volumeMax;  // its bounds in the compound's tree
         btTransform transform;           // where it stands in the world
         btTransform toLocal;             // transform.inverse(), for a box
+        bool unturnedBox = false;        // a box whose basis is the identity
+        btVector3 half;                  // a box's half extents with margin
     };
     // How a ray meets the object: as a whole; through its compound's tree (its children that stand in
     // the box are in `leaves_`); or child after child (a compound without a tree: all in `leaves_`).
