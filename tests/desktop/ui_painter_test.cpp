@@ -2,7 +2,8 @@
 // draw are let go, and one let go is read again, looking the same, when it is drawn later; a sprite
 // keeps its colours at every size it is drawn (large ones on llvmpipe's fast path, small ones through
 // their mipmaps); a sprite is held at the size it is drawn, and at full size once drawn larger; the
-// font atlas gains the larger sizes when larger text is drawn. Skipped where no GLES
+// font atlas gains the larger sizes, with the kinds of characters drawn at them, when larger text is
+// drawn. Skipped where no GLES
 // 3.0 context can be made.
 
 #include "platform/backend/desktop/ui_painter.h"
@@ -208,6 +209,19 @@ TEST_F(UiPainterTest, TheFontAtlasGainsALargerSizeOfAFaceWhenTextFirstNeedsIt) {
     // The sizes there were are still there after the atlas is laid out again.
     const PixelImage smallAgain = paint({textOf("BI", 40)});
     EXPECT_EQ(litPixels(smallAgain), litPixels(small));
+
+    // A large size holds only the kinds of characters drawn at it: the capitals and the space here;
+    // a countdown's digits come in as one kind, all of them at once.
+    EXPECT_EQ(painter_->fontGlyphs(false, 192.0f), 28) << "26 capitals, the space and ImGui's tab";
+    const PixelImage countdownFirst = paint({textOf("174", 180)});
+    const PixelImage countdown = paint({textOf("174", 180)});
+    EXPECT_EQ(painter_->fontGlyphs(false, 192.0f), 28 + 18) << "$ % + , - . / 0-9 :";
+    EXPECT_NEAR(litPixels(countdown), litPixels(countdownFirst), litPixels(countdownFirst) / 5)
+        << "drawn from a size that has the digits while its own gains them";
+    EXPECT_GT(litPixels(countdown), 10 * litPixels(small));
+    paint({textOf("173", 180)});
+    EXPECT_EQ(painter_->fontGlyphs(false, 192.0f), 28 + 18);
+    EXPECT_EQ(painter_->fontSizes(false).back(), 192.0f);
     EXPECT_TRUE(log_.empty()) << log_.front();
 }
 

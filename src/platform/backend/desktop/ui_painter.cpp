@@ -24,6 +24,39 @@ constexpr float kFontSizes[] = {16.0f, 28.0f, 48.0f, 96.0f, 144.0f, 192.0f};
 // 192 px sizes alone would be half of the atlas.
 constexpr float kLargestTextSize = 48.0f;
 
+// The large sizes hold only the kinds of characters their text has used so far: a timer's digits
+// are a tenth of a whole alphabet. Each kind is added whole (one rebuild, not one for each new
+// digit of a countdown). The text sizes hold all of Latin-1.
+constexpr unsigned kDigits = 1, kCapitals = 2, kSmallLetters = 4, kAllAscii = 8, kEveryKind = 15;
+
+unsigned kindsOf(const std::string& text) {
+    unsigned kinds = 0;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == ' ') continue;
+        if ((c >= '0' && c <= ':') || (c >= '+' && c <= '/') || c == '$' || c == '%')
+            kinds |= kDigits;
+        else if (c >= 'A' && c <= 'Z')
+            kinds |= kCapitals;
+        else if (c >= 'a' && c <= 'z')
+            kinds |= kSmallLetters;
+        else
+            kinds |= kAllAscii;  // other signs; a letter beyond ASCII is drawn as its '?'
+    }
+    return kinds;
+}
+
+// The glyph ranges (pairs, 0-terminated) of a large size holding `kinds`.
+std::vector<ImWchar> rangesOf(unsigned kinds) {
+    if (kinds & kAllAscii) return {0x20, 0x7E, 0};
+    std::vector<ImWchar> ranges = {0x20, 0x20};  // the space, in every size
+    if (kinds & kDigits) ranges.insert(ranges.end(), {0x24, 0x25, 0x2B, 0x3A});
+    if (kinds & kCapitals) ranges.insert(ranges.end(), {0x41, 0x5A});
+    if (kinds & kSmallLetters) ranges.insert(ranges.end(), {0x61, 0x7A});
+    ranges.push_back(0);
+    return ranges;
+}
+
 // GL_BGRA_EXT (GL_EXT_texture_format_BGRA8888): llvmpipe's own pixel order.
 constexpr GLenum kBgra = 0x80E1;
 
@@ -77,7 +110,7 @@ UiPainterCreate UiPainter::create(const std::string& fontDir, const std::string&
     IMGUI_CHECKVERSION();
     for (float size : kFontSizes)
         if (size <= kLargestTextSize)
-            p->fontsWanted_.insert({false, size}), p->fontsWanted_.insert({true, size});
+            p->fontsWanted_[{false, size}] = p->fontsWanted_[{true, size}] = kEveryKind;
     if (std::string error = p->buildFonts(); !error.empty()) return {nullptr, error};
     ImFontAtlas& atlas = *p->fonts_;
 
@@ -102,20 +135,24 @@ std::string UiPainter::buildFonts() {
     // A new atlas, put in place only once it is built: a failure keeps the one there is.
     auto built = std::make_unique<ImFontAtlas>();
     ImFontAtlas& atlas = *built;
-    std::vector<std::pair<float, ImFont*>> regular, bold;
+    std::vector<HeldFont> regular, bold;
     atlas.Flags |=
         ImFontAtlasFlags_NoPowerOfTwoHeight;  // as tall as the glyphs need, not the next power of 2
     ImFontConfig config;
     config.OversampleH = 1;  // big sizes need no oversampling, and the atlas stays small
     config.OversampleV = 1;
     config.FontDataOwnedByAtlas = false;
-    // Titles and the timer (the large sizes) are plain ASCII; the Latin-1 letters (accents, signs)
-    // are rasterised at the text sizes only, where they cost little.
-    static const ImWchar kAscii[] = {0x0020, 0x007E, 0};
-    auto font = [&](size_t which, float size) {
+    // Titles and the timer (the large sizes) are plain ASCII, and only the kinds of characters drawn
+    // at them; the Latin-1 letters (accents, signs) are rasterised at the text sizes only, where they
+    // cost little. The atlas reads the ranges when it is built.
+    std::vector<std::vector<ImWchar>> ranges;
+    ranges.reserve(fontsWanted_.size());
+    auto font = [&](size_t which, float size, unsigned kinds) {
         std::string& bytes = fontBytes[which];
-        ImFont* added = atlas.AddFontFromMemoryTTF(bytes.data(), static_cast<int>(bytes.size()), size,
-                                                   &config, size >= 96.0f ? kAscii : nullptr);
+        const ImWchar* glyphs = nullptr;
+        if (size > kLargestTextSize) glyphs = ranges.emplace_back(rangesOf(kinds)).data();
+        ImFont* added =
+            atlas.AddFontFromMemoryTTF(bytes.data(), static_cast<int>(bytes.size()), size, &config, glyphs);
         // The atlas copies a font it does not own for every size (twelve copies of ~0.7 MiB): point
         // each size back at the one copy read above.
         if (added && !atlas.ConfigData.empty()) {
@@ -126,10 +163,11 @@ std::string UiPainter::buildFonts() {
         }
         return added;
     };
-    for (const auto& [isBold, size] : fontsWanted_) {  // by face, then by size
-        ImFont* added = font(isBold ? 1 : 0, size);
+    for (const auto& [face, kinds] : fontsWanted_) {  // by face, then by size
+        const auto& [isBold, size] = face;
+        ImFont* added = font(isBold ? 1 : 0, size, kinds);
         if (!added) return "the DejaVu fonts in " + fontDir_ + " are not fonts ImGui can read";
-        (isBold ? bold : regular).push_back({size, added});
+        (isBold ? bold : regular).push_back({size, added, size > kLargestTextSize ? kinds : kEveryKind});
     }
     unsigned char* coverage = nullptr;
     int width = 0, height = 0;
@@ -158,8 +196,14 @@ std::string UiPainter::buildFonts() {
 
 std::vector<float> UiPainter::fontSizes(bool bold) const {
     std::vector<float> sizes;
-    for (const auto& [size, font] : bold ? bold_ : regular_) sizes.push_back(size);
+    for (const HeldFont& font : bold ? bold_ : regular_) sizes.push_back(font.size);
     return sizes;
+}
+
+int UiPainter::fontGlyphs(bool bold, float size) const {
+    for (const HeldFont& font : bold ? bold_ : regular_)
+        if (font.size == size) return font.font->Glyphs.Size;
+    return 0;
 }
 
 UiPainter::~UiPainter() {
@@ -169,17 +213,28 @@ UiPainter::~UiPainter() {
     if (fontTexture_) glDeleteTextures(1, &fontTexture_);
 }
 
-ImFont* UiPainter::fontFor(bool bold, float pixels) {
-    // The size this text is drawn from; one the atlas lacks is added before the next frame, and this
-    // frame draws the text from the nearest the face has.
+ImFont* UiPainter::fontFor(bool bold, float pixels, const std::string& text) {
+    // The size this text is drawn from; one the atlas lacks (or its characters there) is added
+    // before the next frame, and this frame draws the text from the nearest size that has them.
     const float* wanted = std::find_if(std::begin(kFontSizes), std::end(kFontSizes),
                                        [&](float size) { return size >= pixels * 0.95f; });
     const float drawnFrom = wanted == std::end(kFontSizes) ? kFontSizes[std::size(kFontSizes) - 1] : *wanted;
-    if (!fontGrowthFailed_ && fontsWanted_.insert({bold, drawnFrom}).second) fontsStale_ = true;
+    const unsigned needs = drawnFrom > kLargestTextSize ? kindsOf(text) : kEveryKind;
+    if (!fontGrowthFailed_ && needs) {
+        auto [entry, added] = fontsWanted_.try_emplace({bold, drawnFrom}, 0u);
+        if (added || (entry->second | needs) != entry->second) {
+            entry->second |= needs;
+            fontsStale_ = true;
+        }
+    }
     const auto& fonts = bold ? bold_ : regular_;
-    for (const auto& [size, font] : fonts)
-        if (size >= pixels * 0.95f) return font;
-    return fonts.back().second;
+    const HeldFont* best = nullptr;
+    for (const HeldFont& font : fonts) {
+        if ((font.kinds & needs) != needs) continue;
+        best = &font;
+        if (font.size >= pixels * 0.95f) break;
+    }
+    return best ? best->font : fonts.back().font;
 }
 
 bool UiPainter::sliced(const std::string& name) const {
@@ -363,7 +418,7 @@ void UiPainter::paint(const std::vector<UiDrawItem>& items, const std::vector<st
         }
         if (item.text.empty()) continue;
         const float size = std::max(1.0f, item.fontPixels);
-        ImFont* font = fontFor(item.bold, size);
+        ImFont* font = fontFor(item.bold, size, item.text);
         const float wrap = std::max(1.0f, p1.x - p0.x);
         // Lines wrapped to the rect, each aligned on its own; the block is centred vertically.
         std::vector<std::pair<const char*, const char*>> lines;
@@ -399,7 +454,7 @@ void UiPainter::paint(const std::vector<UiDrawItem>& items, const std::vector<st
 
     if (!overlayLines.empty()) {
         ImDrawList* fg = ImGui::GetForegroundDrawList();
-        ImFont* font = fontFor(false, 16);
+        ImFont* font = fontFor(false, 16, {});
         float y = 6;
         fg->AddRectFilled(ImVec2(4, 4), ImVec2(380, 8 + 18.0f * static_cast<float>(overlayLines.size())),
                           IM_COL32(0, 0, 0, 150), 4);

@@ -57,6 +57,9 @@ class UiPainter {
     std::size_t spriteTexels(const std::string& name) const;
     // The sizes of a face the font atlas holds now: a size is added when text first needs it.
     std::vector<float> fontSizes(bool bold) const;
+    // The glyphs a face holds at a size (0: not held); a large size holds the kinds of characters
+    // drawn at it so far (digits and their signs, capitals, small letters, the rest of ASCII).
+    int fontGlyphs(bool bold, float size) const;
 
   private:
     UiPainter() = default;
@@ -64,7 +67,7 @@ class UiPainter {
     // The sprite's texture for a rect of `width` x `height` screen pixels (0: missing, drawn as a
     // plain panel); reads the file the first time, or again when it is drawn larger than its copy.
     GLuint sprite(const std::string& name, float width, float height);
-    ImFont* fontFor(bool bold, float pixels);
+    ImFont* fontFor(bool bold, float pixels, const std::string& text);
     // Lays out the faces and sizes in `fontsWanted_` and uploads them; "" or the problem (the atlas
     // there is stays).
     std::string buildFonts();
@@ -103,9 +106,15 @@ class UiPainter {
     std::map<std::string, Sprite> sprites_;  // id 0: missing (logged once)
     std::uint64_t paints_ = 0;
     bool releaseAfterPaint_ = false;
-    std::vector<std::pair<float, ImFont*>> regular_, bold_;  // by rasterised size
+    struct HeldFont {
+        float size = 0;
+        ImFont* font = nullptr;
+        unsigned kinds = 0;  // of characters it holds
+    };
+    std::vector<HeldFont> regular_, bold_;  // by rasterised size
     std::string fontDir_;
-    std::set<std::pair<bool, float>> fontsWanted_;  // (bold, size) the atlas holds or is to hold
+    // (bold, size) the atlas holds or is to hold, and the kinds of characters wanted at it.
+    std::map<std::pair<bool, float>, unsigned> fontsWanted_;
     bool fontsStale_ = false, fontGrowthFailed_ = false;
     // The fonts' atlas belongs to the painter, not to the UI context: it is uploaded as one channel of
     // coverage (read as white with that alpha) and its pixels are dropped once uploaded. ImGui's own
