@@ -45,6 +45,9 @@ struct PointerPoint {
 
 class Input {
   public:
+    // Names asked for by string_view (from the bindings) without a string made for each question.
+    using NameSet = std::set<std::string, std::less<>>;
+
     // --- keyboard
     void press(const std::string& key);
     void release(const std::string& key);

@@ -161,11 +161,13 @@ std::string InputMap::loadText(const std::string& text, const std::string& where
 }
 
 float InputMap::value(const Input& input, std::string_view action) const {
-    if (input.idle()) return 0.0f;
     const std::vector<Source>* sources = binding(action);
-    if (!sources) return 0.0f;
+    return sources ? valueOf(input, *sources) : 0.0f;
+}
+
+float InputMap::valueOf(const Input& input, const std::vector<Source>& sources) {
     float best = 0.0f;
-    for (const Source& s : *sources) {
+    for (const Source& s : sources) {
         switch (s.kind) {
             case Source::Kind::Key:
                 if (input.getKey(s.name)) best = 1.0f;
@@ -199,8 +201,8 @@ bool InputMap::pressedInStep(const Input& input, std::string_view action) const 
 bool InputMap::pressed(const Input& input, std::string_view action) const {
     if (input.idle()) return false;
     if (input.actionPressedOnScreen(action)) return true;
-    const std::vector<Source>* sources = binding(action);
-    if (!sources || !held(input, action)) return false;
+    const std::vector<Source>* sources = binding(action);  // looked up once for the whole question
+    if (!sources || valueOf(input, *sources) < kAxisPress) return false;
     // Down this frame: some source went down now, and no other source was already holding it.
     bool wentDown = false, wasHeld = false;
     for (const Source& s : *sources) {

@@ -61,6 +61,8 @@ class InputMap {
     float value(const Input& input, std::string_view action) const;  ///< 0..1, the largest source
 
   private:
+    static float valueOf(const Input& input, const std::vector<Source>& sources);
+
     std::map<std::string, std::vector<Source>, std::less<>> bindings_;
 };
 

@@ -213,12 +213,16 @@ void PhysicsSystem::build(GameObject& object, ObjectEntry& entry) {
         }
     } else {
         const bool merge = object.tag == "Untagged" && !movedScenery_.contains(object.id().serial);
+        entry.merged = false;
         for (Collider* col : solids) {
             BodyDesc desc = base;
             if (!shapeOf(*col, desc)) continue;
             // The ground and anything else wider than a block stays on its own: in a block's compound it
             // would stretch the block's bounds over the whole city, and every query would look inside.
-            if (merge && reachOf(desc) <= kCell * 0.5f) desc.mergeGroup = cellOf(base.position);
+            if (merge && reachOf(desc) <= kCell * 0.5f) {
+                desc.mergeGroup = cellOf(base.position);
+                entry.merged = true;
+            }
             add(desc, *col, false);
         }
         for (Collider* col : triggers) {
@@ -313,8 +317,9 @@ bool PhysicsSystem::look(ObjectEntry& entry, bool full) {
                 !sameQuat(pose.rotation, entry.worldRotation);
     }
     if (!moved) return false;
-    if (!entry.rigidbody && !movedScenery_.contains(object->id().serial)) {
+    if (!entry.rigidbody && entry.merged) {
         // Scenery that moves once may move again: it leaves its merged group for bodies of its own.
+        // A static never merged (a trigger zone the game moves, a tagged thing) just moves.
         movedScenery_.insert(object->id().serial);
         refresh(*object);
         return true;

@@ -116,6 +116,7 @@ class PhysicsSystem : public EngineSystem {
         Ref<Rigidbody> rigidbody;
         std::vector<BuiltCollider> built;
         bool hasTrigger = false;
+        bool merged = false;  // a static with a body in its block's merged group
         // Where the object stood when the bodies were last placed: local values for the cheap look,
         // world values for the full one.
         glm::vec3 localPosition{0.0f}, localScale{1.0f};

@@ -85,6 +85,9 @@ TEST(PhysicsComponents, DestroyingTheZoneAlsoReportsAnExitAndMovedZonesAreFollow
     t.object("/Zone").setPosition({-6, 1, 0});
     t.steps(1);
     EXPECT_EQ(t.component<ContactLog>("/Crate").triggerEnter, 1);
+    // A zone is in no block's merged group (the run's pick-up zone moves to each bin): it just moves,
+    // and is no moved scenery.
+    EXPECT_EQ(t.physics->stats().movedScenery, 0u);
 }
 
 TEST(PhysicsComponents, DynamicBodyFallsOntoTheGroundAndBothHearTheCollision) {
@@ -225,6 +228,7 @@ TEST(PhysicsComponents, SceneryMovedByGameCodeIsSeenAtTheNextStepAndOnlyItIsLook
     s.object("/Block/B7").setPosition({0, 0, 10});
     s.steps(1);
     EXPECT_EQ(s.physics->stats().movedLastStep, 1u);
+    EXPECT_EQ(s.physics->stats().movedScenery, 1u) << "out of its block's merged group";
     auto hit = Physics::raycast({0, 0, 0}, {0, 0, 1}, 20.0f);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->object->name, "B7");
