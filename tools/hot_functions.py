@@ -10,7 +10,7 @@ runs (a new level kind, a new screen).
 
 It runs, under valgrind's callgrind (which records every instruction run):
   - the autopilot headless on levels 1, 2, 3 and 7 (the garbage run, the bike pursuit, on foot);
-  - the game in a window for a few seconds (start-up, the main menu);
+  - the game in a window for 90 frames (start-up, the main menu);
   - the GameFrameDefault benchmark for a few frames (the gameplay scene drawn, HUD and all);
 and writes the symbols of the functions run, in the order the build laid them out.
 
@@ -102,7 +102,7 @@ def main():
     for level in (1, 2, 3, 7):
         runs.append((game, [game, "--headless", "--data-dir", data, "--autopilot", "--level", str(level), "--seed",
                             "1", "--seconds", "60"], dict(os.environ)))
-    runs.append((game, [game, "--data-dir", data, "--seconds", "3"], window))
+    runs.append((game, [game, "--data-dir", data, "--frames", "90"], window))
     runs.append((bench, [bench, "--benchmark_filter=^GameFrameDefault", "--benchmark_min_time=0"],
                  dict(window, BINRUN_BENCH_FRAMES="20")))
 

@@ -169,7 +169,27 @@ TEST_F(UiPainterTest, ASpriteIsHeldAtTheSizeItIsFirstDrawnAndAtFullSizeOnceDrawn
     button.width = 300;
     button.height = 96;
     paint({button});
-    EXPECT_EQ(painter_->spriteTexels("button_green"), 192u * 96u);
+    EXPECT_EQ(painter_->spriteTexels("button_green"), (44u + 4u + 44u) * 96u) << "its long middle squeezed";
+    EXPECT_TRUE(log_.empty()) << log_.front();
+}
+
+TEST_F(UiPainterTest, ASlicedSpriteHoldsItsBorderAndAFewTexelsOfItsMiddle) {
+    UiDrawItem panel = spriteAt("panel", 10);  // 512 px, a 96 px border all round
+    panel.width = 300;
+    panel.height = 160;  // its border drawn at 160 / 512
+    const PixelImage squeezed = paint({panel});
+    EXPECT_EQ(painter_->spriteTexels("panel"), 64u * 64u) << "30 texels of border each side, 4 of middle";
+
+    // Drawn with a fill it is drawn whole: it is read again as it is, and drawn in nine pieces from
+    // that it looks as it did from its squeezed copy.
+    UiDrawItem filled = panel;
+    filled.fillMethod = 1;
+    filled.fillAmount = 1.0f;
+    paint({filled});
+    EXPECT_GE(painter_->spriteTexels("panel"), 512u * 512u);
+    const PixelImage whole = paint({panel});
+    EXPECT_LT(meanDifference(squeezed, whole, 10, 20, 160), 2.0);
+    EXPECT_LT(meanDifference(squeezed, whole, 150, 20, 160), 2.0);
     EXPECT_TRUE(log_.empty()) << log_.front();
 }
 

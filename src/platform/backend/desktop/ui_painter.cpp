@@ -248,14 +248,11 @@ void UiPainter::drawSliced(ImDrawList* dl, const Sprite& s, const ImVec2& p0, co
                            unsigned color) {
     // The border is drawn at the scale that fits the sprite's height to the rect's, and no larger
     // than the rect leaves room for.
-    const float w = p1.x - p0.x, h = p1.y - p0.y;
-    float k = h / s.height;
-    if (s.border[0] + s.border[2] > 0) k = std::min(k, w / (s.border[0] + s.border[2]));
-    if (s.border[1] + s.border[3] > 0) k = std::min(k, h / (s.border[1] + s.border[3]));
+    const float k = drawnScale(s, p1.x - p0.x, p1.y - p0.y);
     const float xs[4] = {p0.x, p0.x + s.border[0] * k, p1.x - s.border[2] * k, p1.x};
     const float ys[4] = {p0.y, p0.y + s.border[1] * k, p1.y - s.border[3] * k, p1.y};
-    const float us[4] = {0, s.border[0] / s.width, 1 - s.border[2] / s.width, 1};
-    const float vs[4] = {0, s.border[1] / s.height, 1 - s.border[3] / s.height, 1};
+    const float us[4] = {0, s.borderUv[0], 1 - s.borderUv[2], 1};
+    const float vs[4] = {0, s.borderUv[1], 1 - s.borderUv[3], 1};
     const auto tex = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(s.id));
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
@@ -267,7 +264,6 @@ void UiPainter::drawSliced(ImDrawList* dl, const Sprite& s, const ImVec2& p0, co
 
 float UiPainter::drawnScale(const Sprite& s, float width, float height) {
     if (s.border[0] + s.border[1] + s.border[2] + s.border[3] > 0) {
-        // As drawSliced draws it.
         float k = height / s.height;
         if (s.border[0] + s.border[2] > 0) k = std::min(k, width / (s.border[0] + s.border[2]));
         if (s.border[1] + s.border[3] > 0) k = std::min(k, height / (s.border[1] + s.border[3]));
@@ -276,7 +272,44 @@ float UiPainter::drawnScale(const Sprite& s, float width, float height) {
     return std::max(width / s.width, height / s.height);
 }
 
-bool UiPainter::upload(const std::string& name, Sprite& s, float width, float height, bool fullSize) {
+namespace {
+
+// The picture with its middle columns (`across`) or rows squeezed to `keep`, averaged: the middle
+// of a sliced sprite only stretches, so a few of its texels draw it the same.
+PixelImage squeezeMiddle(const PixelImage& image, int first, int last, int keep, bool across) {
+    const int length = across ? image.width() : image.height();
+    const int middle = last - first;
+    if (middle <= keep * 2) return image;
+    const int other = across ? image.height() : image.width();
+    // The middle cut out, shrunk, and put back between the two borders.
+    PixelImage cut(across ? middle : other, across ? other : middle);
+    for (int a = 0; a < middle; ++a)
+        for (int b = 0; b < other; ++b)
+            cut.set(across ? a : b, across ? b : a, across ? image.at(first + a, b) : image.at(b, first + a));
+    const PixelImage squeezed = across ? cut.shrunkTo(keep, other) : cut.shrunkTo(other, keep);
+    PixelImage out(across ? length - middle + keep : other, across ? other : length - middle + keep);
+    for (int a = 0; a < length - middle + keep; ++a) {
+        for (int b = 0; b < other; ++b) {
+            Rgba8 c;
+            if (a < first)
+                c = across ? image.at(a, b) : image.at(b, a);
+            else if (a < first + keep)
+                c = across ? squeezed.at(a - first, b) : squeezed.at(b, a - first);
+            else
+                c = across ? image.at(a - keep + middle, b) : image.at(b, a - keep + middle);
+            if (across)
+                out.set(a, b, c);
+            else
+                out.set(b, a, c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool UiPainter::upload(const std::string& name, Sprite& s, float width, float height, bool fullSize,
+                       bool whole) {
     PngRead read = readPng(spritesDir_ + "/" + name + ".png");
     if (!read.ok() || read.image.empty()) {
         if (log_)
@@ -294,9 +327,25 @@ bool UiPainter::upload(const std::string& name, Sprite& s, float width, float he
     PixelImage copy = wide == read.image.width() && high == read.image.height()
                           ? std::move(read.image)
                           : read.image.shrunkTo(wide, high);
+    // Where the border ends in the copy, in texels: left, top, right, bottom.
+    float edge[4];
+    for (int k = 0; k < 4; ++k)
+        edge[k] = std::round(s.border[k] * static_cast<float>(k % 2 == 0 ? wide : high) /
+                             (k % 2 == 0 ? s.width : s.height));
+    s.whole = whole || !(s.border[0] + s.border[1] + s.border[2] + s.border[3] > 0);
+    if (!s.whole) {
+        // Drawn in nine pieces: a sliced sprite's middle only stretches, a few texels of it do.
+        constexpr int kMiddle = 4;
+        copy =
+            squeezeMiddle(copy, static_cast<int>(edge[0]), wide - static_cast<int>(edge[2]), kMiddle, true);
+        copy =
+            squeezeMiddle(copy, static_cast<int>(edge[1]), high - static_cast<int>(edge[3]), kMiddle, false);
+    }
+    for (int k = 0; k < 4; ++k)
+        s.borderUv[k] = edge[k] / static_cast<float>(k % 2 == 0 ? copy.width() : copy.height());
     s.scale = scale;
-    s.texelsWide = wide;
-    s.texelsHigh = high;
+    s.texelsWide = copy.width();
+    s.texelsHigh = copy.height();
     if (!s.id) glGenTextures(1, &s.id);
     glBindTexture(GL_TEXTURE_2D, s.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -304,8 +353,8 @@ bool UiPainter::upload(const std::string& name, Sprite& s, float width, float he
     std::vector<unsigned char>& pixels = copy.pixels();
     if (bgra_)
         for (size_t i = 0; i + 3 < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
-    glTexImage2D(GL_TEXTURE_2D, 0, bgra_ ? kBgra : GL_RGBA8, wide, high, 0, bgra_ ? kBgra : GL_RGBA,
-                 GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, bgra_ ? kBgra : GL_RGBA8, s.texelsWide, s.texelsHigh, 0,
+                 bgra_ ? kBgra : GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     // Only the copy's own level until the sprite is drawn below half of it.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -329,7 +378,7 @@ void UiPainter::setFilter(Sprite& s, float drawn) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
 }
 
-GLuint UiPainter::sprite(const std::string& name, float width, float height) {
+GLuint UiPainter::sprite(const std::string& name, float width, float height, bool whole) {
     auto it = sprites_.find(name);
     if (it == sprites_.end()) {
         Sprite s;
@@ -339,7 +388,7 @@ GLuint UiPainter::sprite(const std::string& name, float width, float height) {
                 for (size_t k = 0; k < 4; ++k)
                     if (border[k].is_number()) s.border[k] = std::max(0.0f, border[k].get<float>());
         }
-        upload(name, s, width, height, false);
+        upload(name, s, width, height, false, whole);
         it = sprites_.emplace(name, s).first;
     }
     Sprite& s = it->second;
@@ -347,7 +396,11 @@ GLuint UiPainter::sprite(const std::string& name, float width, float height) {
     if (!s.id) return 0;
     const float drawn = drawnScale(s, width, height);
     // A button that pulses grows by a tenth: that is drawn from the copy it has.
-    if (drawn > s.scale * 1.12f && s.scale < 1.0f) upload(name, s, width, height, true);
+    // Drawn whole (a fill), a sliced sprite squeezed for its nine pieces is read again as it is.
+    if (whole && !s.whole)
+        upload(name, s, width, height, true, true);
+    else if (drawn > s.scale * 1.12f && s.scale < 1.0f)
+        upload(name, s, width, height, true, s.whole);
     setFilter(s, drawn);
     return s.id;
 }
@@ -394,7 +447,9 @@ void UiPainter::paint(const std::vector<UiDrawItem>& items, const std::vector<st
         if (item.kind == UiDrawItem::Kind::Image) {
             const float fill = item.fillMethod == 0 ? 1.0f : std::clamp(item.fillAmount, 0.0f, 1.0f);
             if (fill <= 0.0f) continue;
-            const GLuint tex = item.sprite.empty() ? 0 : sprite(item.sprite, item.width, item.height);
+            // A sliced sprite drawn with a fill is drawn whole, not in nine pieces.
+            const bool whole = item.fillMethod != 0;
+            const GLuint tex = item.sprite.empty() ? 0 : sprite(item.sprite, item.width, item.height, whole);
             const ImU32 col = toImColor(item.color);
             ImVec2 q1 = p1;
             ImVec2 uv1(1, 1);

@@ -66,7 +66,7 @@ class UiPainter {
     struct Sprite;
     // The sprite's texture for a rect of `width` x `height` screen pixels (0: missing, drawn as a
     // plain panel); reads the file the first time, or again when it is drawn larger than its copy.
-    GLuint sprite(const std::string& name, float width, float height);
+    GLuint sprite(const std::string& name, float width, float height, bool whole);
     ImFont* fontFor(bool bold, float pixels, const std::string& text);
     // Lays out the faces and sizes in `fontsWanted_` and uploads them; "" or the problem (the atlas
     // there is stays).
@@ -85,16 +85,20 @@ class UiPainter {
         // Left, top, right, bottom in sprite pixels (assets/sprites/sprites.json): these edges keep
         // their shape and only the middle stretches. All 0: the whole picture stretches.
         float border[4] = {0, 0, 0, 0};
-        std::uint64_t paintedIn = 0;  // the last paint that drew it
-        bool hasMipmaps = false;      // made the first time it is drawn below half its copy's size
-        bool mipmapped = false;       // read through its mipmaps (else bilinearly from its copy)
+        float borderUv[4] = {0, 0, 0, 0};  // where the border ends in the copy, of its width or height
+        bool whole = true;                 // the copy is the whole picture, not its middle squeezed
+        std::uint64_t paintedIn = 0;       // the last paint that drew it
+        bool hasMipmaps = false;           // made the first time it is drawn below half its copy's size
+        bool mipmapped = false;            // read through its mipmaps (else bilinearly from its copy)
     };
     // How large a rect draws the sprite, to its file's size: for a sliced sprite, the scale of its
     // border (the middle only stretches).
     static float drawnScale(const Sprite& sprite, float width, float height);
     // Reads the file and uploads it at the size a rect of `width` x `height` draws it (at its own
     // size when `fullSize`); false if it cannot be read (logged; a copy there is stays).
-    bool upload(const std::string& name, Sprite& sprite, float width, float height, bool fullSize);
+    // A sliced sprite not drawn `whole` has the middle of its copy squeezed to a few texels.
+    bool upload(const std::string& name, Sprite& sprite, float width, float height, bool fullSize,
+                bool whole);
     // A sprite drawn at half its copy's size or more is read bilinearly from the copy: in BGRA with
     // no mipmaps in use, llvmpipe draws its quads on its fast rectangle path. One drawn smaller reads
     // mipmaps (made then), so that it does not shimmer.
