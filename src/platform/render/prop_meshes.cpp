@@ -12,6 +12,15 @@ glm::mat4 at(glm::vec3 p) {
     return glm::translate(glm::mat4(1.0f), p);
 }
 
+// One part of a wheel (tyre, rim or hub): a cylinder built upright (axis +Y) and laid on its side, so
+// the axle runs along X.
+Mesh wheelPart(float radius, float width, int sides) {
+    const glm::mat4 side = glm::rotate(glm::mat4(1.0f), glm::half_pi<float>(), glm::vec3(0, 0, 1));
+    Mesh part;
+    appendMesh(part, makeCylinder(radius, width, sides), side);
+    return part;
+}
+
 }  // namespace
 
 // The garbage truck, 8 x 2.5 x 3.2 m, +Z forward, standing on the origin. Submeshes: paint, dark trim,
@@ -47,26 +56,16 @@ Mesh makeBin() {
     return combineSubmeshes({body, lid});
 }
 
+// In both wheels the rim's disc stands a little proud of the tyre on both sides and the hub proud of
+// the rim, so the wheel is seen to turn.
 Mesh makeWheel() {
-    // Built upright (axis +Y) and laid on its side, so the axle runs along X. The rim's disc stands
-    // a little proud of the tyre on both sides, the hub proud of the rim.
-    const glm::mat4 side = glm::rotate(glm::mat4(1.0f), glm::half_pi<float>(), glm::vec3(0, 0, 1));
-    Mesh tyre, hub, rim;
-    appendMesh(tyre, makeCylinder(0.5f, 0.3f, 16), side);
-    appendMesh(hub, makeCylinder(0.1f, 0.38f, 8), side);
-    appendMesh(rim, makeCylinder(0.34f, 0.33f, 16), side);
-    return combineSubmeshes({tyre, hub, rim});
+    return combineSubmeshes(
+        {wheelPart(0.5f, 0.3f, 16), wheelPart(0.1f, 0.38f, 8), wheelPart(0.34f, 0.33f, 16)});
 }
 
 Mesh makeTruckWheel() {
-    // Built upright (axis +Y) and laid on its side. The rim's disc stands a little proud of the tyre
-    // on both sides and the six-sided hub proud of the rim, so the wheel is seen to turn.
-    const glm::mat4 side = glm::rotate(glm::mat4(1.0f), glm::half_pi<float>(), glm::vec3(0, 0, 1));
-    Mesh tyre, rim, hub;
-    appendMesh(tyre, makeCylinder(0.5f, 0.4f, 12), side);
-    appendMesh(rim, makeCylinder(0.31f, 0.44f, 10), side);
-    appendMesh(hub, makeCylinder(0.11f, 0.52f, 6), side);
-    return combineSubmeshes({tyre, rim, hub});
+    return combineSubmeshes(
+        {wheelPart(0.5f, 0.4f, 12), wheelPart(0.31f, 0.44f, 10), wheelPart(0.11f, 0.52f, 6)});
 }
 
 Mesh makeTree() {
