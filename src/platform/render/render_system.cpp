@@ -74,8 +74,8 @@ void RenderSystem::findDrawn(Engine& engine) {
         foundIn_ = &engine;
         foundVersion_ = engine.sceneVersion() - 1;
     }
-    // The engine tells of moves of the renderers' objects (marked below); what moves on its own
-    // (the truck's parts under its body) is listed too.
+    // The engine lists the renderers' objects (marked below) that moved, those moved with a parent too
+    // (the truck's parts with its body).
     if (moveWatcher_ < 0) moveWatcher_ = engine.addMoveWatcher(Engine::Watch::MarkedObjects);
     if (foundVersion_ == engine.sceneVersion()) return;
     foundVersion_ = engine.sceneVersion();
