@@ -6,6 +6,7 @@
 #include "platform/audio/clip_synth.h"
 #include "platform/audio/wav_file.h"
 #include "platform/core/engine.h"
+#include "platform/core/game_files.h"
 
 namespace binrun {
 
@@ -120,7 +121,7 @@ std::string loadAssetName(const json& v, std::string& out, const char* what) {
     }
     if (!v.is_string()) return std::string("expected ") + what + ", got " + jsonTypeName(v);
     const std::string n = v.get<std::string>();
-    if (n.find("..") != std::string::npos || (!n.empty() && n[0] == '/'))
+    if (!n.empty() && !GameFiles::staysInside(n))
         return std::string("an asset name stays inside assets/: \"") + n + "\"";
     out = n;
     return "";

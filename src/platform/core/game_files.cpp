@@ -54,4 +54,9 @@ void GameFiles::setReader(Reader reader) {
     layer().reader = reader;
 }
 
+bool GameFiles::staysInside(const std::string& name) {
+    return !name.empty() && name.front() != '/' && name.find("..") == std::string::npos &&
+           name.find('\\') == std::string::npos;
+}
+
 }  // namespace binrun

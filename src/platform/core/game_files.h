@@ -30,6 +30,10 @@ class GameFiles {
     static const std::string& base();
     static void setReader(Reader reader);  // nullptr = plain file reading
     static FileRead readPlainFile(const std::string& fullPath);
+
+    // Whether a name the game's data gives for a file (a content file, a texture, a clip) stays inside
+    // the folder it is looked for in: not empty, not absolute, no "..", no backslash.
+    static bool staysInside(const std::string& name);
 };
 
 }  // namespace binrun

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/core/engine.h"
+#include "platform/core/game_files.h"
 #include "platform/core/json_text.h"
 #include "platform/core/reflection.h"
 
@@ -213,8 +214,7 @@ struct Builder {
             fail(path, "content: a content file names no content of its own (\"" + file + "\")");
             return;
         }
-        if (file.front() == '/' || file.find("..") != std::string::npos ||
-            file.find('\\') != std::string::npos) {
+        if (!GameFiles::staysInside(file)) {
             fail(path, "content: \"" + file + "\" must name a file inside the scene folder");
             return;
         }

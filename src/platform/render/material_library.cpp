@@ -152,7 +152,7 @@ TextureHandle MaterialLibrary::texture(const std::string& name, std::string* err
     PixelImage picture;
     glm::vec2 tile(0.0f);
     if (!paintedTexture(name, picture, tile)) {
-        if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') {
+        if (!GameFiles::staysInside(name)) {
             if (error) *error = "\"" + name + "\" is not a texture name";
             return nullptr;
         }
