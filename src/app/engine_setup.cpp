@@ -27,7 +27,7 @@ void setUpEngineSystems(GameApp& app) {
         if (!renderer) return meshFromMeshRenderer(object, error);
         const MeshHandle mesh = renderer->meshHandle();
         if (!mesh) {
-            error = "no mesh \"" + renderer->mesh + "\" to take the triangles from";
+            error = "no mesh \"" + renderer->mesh() + "\" to take the triangles from";
             return std::nullopt;
         }
         return MeshShape{mesh->positions, mesh->indices};

@@ -95,7 +95,7 @@ void traverseALL::setColliders() {
         if (o.getComponent<Collider>()) continue;
         ++count;
         // A renderer with no mesh at all cannot be given a collider: it is set aside, and the loop goes on.
-        if (r->mesh.empty()) {
+        if (r->mesh().empty()) {
             moveToZiddi(o);
             continue;
         }

@@ -104,7 +104,7 @@ TEST_F(GameplaySceneTest, LoadsCleanlyWithEverythingTheRunNeeds) {
     // Six wheels drawn (tyre, rim and hub), four of them simulated; the middle pair turns with the rear.
     int wheels = 0, drawnOnly = 0;
     std::function<void(GameObject&)> wheelsUnder = [&](GameObject& o) {
-        if (const MeshRenderer* r = o.getComponent<MeshRenderer>(); r && r->mesh == "truck_wheel") {
+        if (const MeshRenderer* r = o.getComponent<MeshRenderer>(); r && r->mesh() == "truck_wheel") {
             ++wheels;
             EXPECT_EQ(r->sharedMaterials().size(), 3u) << o.path();
             if (const DrawnWheel* d = o.getComponent<DrawnWheel>()) drawnOnly += d->like ? 1 : 0;

@@ -23,7 +23,7 @@ struct Builder {
         o->setLocalPosition(at);
         o->setLocalScale(size);
         auto* r = o->addComponent<MeshRenderer>();
-        r->mesh = meshName;
+        r->setMesh(meshName);
         if (m) r->setSharedMaterials({m});
     }
     void arm(GameObject* spine, const char* side, float x) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -85,6 +87,15 @@ std::string descProblem(const BodyDesc& desc) {
 
 }  // namespace
 
+// A mesh collider's triangles in its body's space (the collider's offset baked in) and Bullet's view
+// of them. Bodies of the same shape share one, read only once made: a street's hundreds of kerbs and
+// posts are a handful of meshes.
+struct BodyMesh {
+    std::vector<float> vertices;
+    std::vector<int> indices;
+    std::unique_ptr<btTriangleIndexVertexArray> array;  // over the two above
+};
+
 // One body and everything Bullet needs of it. Members are declared so that they are destroyed in a safe
 // order: the collision object first, then the shapes, then the mesh data the shapes point into.
 struct BodyRecord {
@@ -106,9 +117,7 @@ struct BodyRecord {
     btTransform pose = btTransform::getIdentity();
     btTransform offset = btTransform::getIdentity();
 
-    std::vector<float> meshVertices;
-    std::vector<int> meshIndices;
-    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::shared_ptr<BodyMesh> mesh;                         // a mesh collider's
     std::vector<std::unique_ptr<btCollisionShape>> shapes;  // the last one is the body's own shape
     std::unique_ptr<btCollisionObject> object;
     btRigidBody* rigid = nullptr;  // the same object, when it is a rigid body (dynamic or kinematic)
@@ -146,7 +155,9 @@ struct MergedGroup {
     std::vector<std::uint32_t> meshSlots;
     bool meshDirty = false;
     std::vector<float> meshVertices;  // world space, part by part: the group stands at the origin
-    std::vector<int> meshIndices;
+    // The parts' meshes, whose triangle indices the trees read in place: kept while the trees stand,
+    // even when a body leaves before they are built again.
+    std::vector<std::shared_ptr<const BodyMesh>> meshes;
     std::vector<MeshBundle> bundles;
 };
 
@@ -229,6 +240,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::uint32_t> freeBodySlots;
     std::size_t liveBodies = 0;
     std::vector<MergedGroup> groups;
+    std::unordered_multimap<std::size_t, std::weak_ptr<BodyMesh>> meshCache;  // by their triangles' hash
     std::size_t mergedInWorld = 0, groupsInWorld = 0;
     bool meshesDirty = false;  // some group's mesh tree waits to be built again (see settle)
     // Bumped whenever an object joins or leaves the Bullet world or a static collider moves: what a
@@ -329,7 +341,7 @@ struct PhysicsWorld::Impl {
     void joinGroup(BodyRecord& body, std::uint32_t slot) {
         ++sceneryVersion;
         MergedGroup& g = groupFor(body.mergeGroup, body.layer, body.group);
-        if (body.meshArray) {
+        if (body.mesh) {
             if (g.meshSlots.size() >= kMaxMeshParts) {  // the tree is full: a mesh of its own
                 unmerge(body, slot);
                 insert(body);
@@ -373,7 +385,7 @@ struct PhysicsWorld::Impl {
         ++sceneryVersion;
         MergedGroup& g = groups[body.group - 1];
         --mergedInWorld;
-        if (body.meshArray) {
+        if (body.mesh) {
             const auto part = static_cast<std::size_t>(body.child);
             g.meshSlots[part] = g.meshSlots.back();
             g.meshSlots.pop_back();
@@ -403,27 +415,28 @@ struct PhysicsWorld::Impl {
             g.bundles.pop_back();
         }
         g.meshVertices.clear();
-        g.meshIndices.clear();
-        if (g.meshSlots.empty()) return;
-        std::size_t vertexFloats = 0, indexCount = 0;
-        for (std::uint32_t slot : g.meshSlots) {
-            vertexFloats += bodies[slot].meshVertices.size();
-            indexCount += bodies[slot].meshIndices.size();
+        g.meshes.clear();
+        if (g.meshSlots.empty()) {
+            g.meshVertices.shrink_to_fit();
+            return;
         }
+        std::size_t vertexFloats = 0;
+        for (std::uint32_t slot : g.meshSlots) vertexFloats += bodies[slot].mesh->vertices.size();
+        // Exactly the room the parts take: a group is built once and then stands.
+        if (g.meshVertices.capacity() != vertexFloats) std::vector<float>().swap(g.meshVertices);
         g.meshVertices.reserve(vertexFloats);
-        g.meshIndices.reserve(indexCount);
-        std::vector<std::size_t> vertexAt, indexAt;                       // where each part starts
+        g.meshes.reserve(g.meshSlots.size());
+        std::vector<std::size_t> vertexAt;                                // where each part starts
         std::map<std::pair<int, int>, std::vector<std::size_t>> squares;  // the parts standing in each
         for (std::size_t part = 0; part < g.meshSlots.size(); ++part) {
             const BodyRecord& body = bodies[g.meshSlots[part]];
+            const std::vector<float>& local = body.mesh->vertices;
+            g.meshes.push_back(body.mesh);
             vertexAt.push_back(g.meshVertices.size());
-            indexAt.push_back(g.meshIndices.size());
-            for (std::size_t i = 0; i + 2 < body.meshVertices.size(); i += 3) {
-                const btVector3 v = body.pose * btVector3(body.meshVertices[i], body.meshVertices[i + 1],
-                                                          body.meshVertices[i + 2]);
+            for (std::size_t i = 0; i + 2 < local.size(); i += 3) {
+                const btVector3 v = body.pose * btVector3(local[i], local[i + 1], local[i + 2]);
                 g.meshVertices.insert(g.meshVertices.end(), {v.x(), v.y(), v.z()});
             }
-            g.meshIndices.insert(g.meshIndices.end(), body.meshIndices.begin(), body.meshIndices.end());
             const btVector3& at = body.pose.getOrigin();
             squares[{int(std::floor(at.x() / kMeshSquare)), int(std::floor(at.z() / kMeshSquare))}].push_back(
                 part);
@@ -435,13 +448,12 @@ struct PhysicsWorld::Impl {
             for (std::size_t part = 0; part <= parts.back(); ++part) {
                 const bool own = next < parts.size() && parts[next] == part;
                 if (own) ++next;
-                const BodyRecord& body = bodies[g.meshSlots[part]];
+                const BodyMesh& local = *g.meshes[part];
                 btIndexedMesh mesh;
-                mesh.m_numTriangles = own ? static_cast<int>(body.meshIndices.size() / 3) : 0;
-                mesh.m_triangleIndexBase =
-                    reinterpret_cast<const unsigned char*>(g.meshIndices.data() + indexAt[part]);
+                mesh.m_numTriangles = own ? static_cast<int>(local.indices.size() / 3) : 0;
+                mesh.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(local.indices.data());
                 mesh.m_triangleIndexStride = 3 * sizeof(int);
-                mesh.m_numVertices = own ? static_cast<int>(body.meshVertices.size() / 3) : 0;
+                mesh.m_numVertices = own ? static_cast<int>(local.vertices.size() / 3) : 0;
                 mesh.m_vertexBase =
                     reinterpret_cast<const unsigned char*>(g.meshVertices.data() + vertexAt[part]);
                 mesh.m_vertexStride = 3 * sizeof(float);
@@ -490,8 +502,8 @@ struct PhysicsWorld::Impl {
         if (wasIn) leaveGroup(body);
         body.mergeGroup = 0;
         body.group = 0;
-        if (body.shapes.empty() && body.meshArray)
-            body.shapes.emplace_back(new btBvhTriangleMeshShape(body.meshArray.get(), true));
+        if (body.shapes.empty() && body.mesh)
+            body.shapes.emplace_back(new btBvhTriangleMeshShape(body.mesh->array.get(), true));
         if (body.offset != btTransform::getIdentity()) {
             auto* parent = new btCompoundShape(false, 1);
             parent->addChildShape(body.offset, body.shape());
@@ -585,6 +597,42 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // The body mesh of these triangles: one already held by another body if the same, else a new one.
+    std::shared_ptr<BodyMesh> shareMesh(std::vector<float> vertices, std::vector<int> indices) {
+        auto bytes = [](const auto& v) {
+            return std::string_view(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(v[0]));
+        };
+        const std::size_t key = std::hash<std::string_view>()(bytes(vertices)) * 31 +
+                                std::hash<std::string_view>()(bytes(indices));
+        auto [first, last] = meshCache.equal_range(key);
+        for (auto it = first; it != last;) {
+            std::shared_ptr<BodyMesh> held = it->second.lock();
+            if (!held) {
+                it = meshCache.erase(it);
+                continue;
+            }
+            if (bytes(held->vertices) == bytes(vertices) && bytes(held->indices) == bytes(indices))
+                return held;
+            ++it;
+        }
+        auto mesh = std::make_shared<BodyMesh>();
+        mesh->vertices = std::move(vertices);
+        mesh->indices = std::move(indices);
+        btIndexedMesh part;
+        part.m_numTriangles = static_cast<int>(mesh->indices.size() / 3);
+        part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(mesh->indices.data());
+        part.m_triangleIndexStride = 3 * sizeof(int);
+        part.m_numVertices = static_cast<int>(mesh->vertices.size() / 3);
+        part.m_vertexBase = reinterpret_cast<const unsigned char*>(mesh->vertices.data());
+        part.m_vertexStride = 3 * sizeof(float);
+        part.m_indexType = PHY_INTEGER;
+        part.m_vertexType = PHY_FLOAT;
+        mesh->array = std::make_unique<btTriangleIndexVertexArray>();
+        mesh->array->addIndexedMesh(part, PHY_INTEGER);
+        meshCache.emplace(key, mesh);
+        return mesh;
+    }
+
     void buildShape(const BodyDesc& desc, BodyRecord& body) {
         const bool offset = desc.center != glm::vec3(0.0f);
         auto own = [&](btCollisionShape* shape) {
@@ -602,25 +650,17 @@ struct PhysicsWorld::Impl {
                                    : own(new btSphereShape(capsule->radius));
         } else if (const auto* mesh = std::get_if<MeshShape>(&desc.shape)) {
             // The offset is baked into the vertices: a mesh cannot sit inside a compound here.
+            std::vector<float> vertices;
+            vertices.reserve(mesh->vertices.size() * 3);
             for (glm::vec3 v : mesh->vertices) {
                 v += desc.center;
-                body.meshVertices.insert(body.meshVertices.end(), {v.x, v.y, v.z});
+                vertices.insert(vertices.end(), {v.x, v.y, v.z});
             }
-            body.meshIndices.assign(mesh->indices.begin(), mesh->indices.end());
-            btIndexedMesh part;
-            part.m_numTriangles = static_cast<int>(body.meshIndices.size() / 3);
-            part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(body.meshIndices.data());
-            part.m_triangleIndexStride = 3 * sizeof(int);
-            part.m_numVertices = static_cast<int>(mesh->vertices.size());
-            part.m_vertexBase = reinterpret_cast<const unsigned char*>(body.meshVertices.data());
-            part.m_vertexStride = 3 * sizeof(float);
-            part.m_indexType = PHY_INTEGER;
-            part.m_vertexType = PHY_FLOAT;
-            body.meshArray = std::make_unique<btTriangleIndexVertexArray>();
-            body.meshArray->addIndexedMesh(part, PHY_INTEGER);
+            body.mesh =
+                shareMesh(std::move(vertices), std::vector<int>(mesh->indices.begin(), mesh->indices.end()));
             // A merged mesh stands in its group's trees: its own tree is built only if it ever has to
             // stand alone (see unmerge).
-            if (!body.mergeGroup) own(new btBvhTriangleMeshShape(body.meshArray.get(), true));
+            if (!body.mergeGroup) own(new btBvhTriangleMeshShape(body.mesh->array.get(), true));
             return;
         } else if (const auto* compound = std::get_if<BoxCompoundShape>(&desc.shape)) {
             // Children first; the compound (last in `shapes`) is the body's shape. The offset moves every
@@ -1020,7 +1060,7 @@ void PhysicsWorld::setPose(BodyId id, const Pose& pose) {
         body->pose = t;
         if (body->child < 0) return;
         MergedGroup& g = w.groups[body->group - 1];
-        if (body->meshArray) {
+        if (body->mesh) {
             g.meshDirty = w.meshesDirty = true;
             return;
         }

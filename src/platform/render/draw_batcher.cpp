@@ -98,7 +98,8 @@ std::size_t DrawBatcher::groupFor(GroupIndex& index, std::vector<Group>& groups,
 
 void DrawBatcher::addTo(Group& group, const InstanceData& instance, float depth) {
     if (!group.instances.empty() && depth < group.instances.back().depth) group.inOrder = false;
-    group.instances.push_back({depth, instance});
+    group.instances.push_back({depth, static_cast<std::uint32_t>(waiting_.size())});
+    waiting_.push_back(instance);
 }
 
 void DrawBatcher::addGrouped(GroupIndex& index, std::vector<Group>& groups, std::size_t& used,
@@ -117,7 +118,7 @@ void DrawBatcher::flush(std::vector<Group>& groups, std::size_t used, std::vecto
         b.uvTile = g.uvTile;
         b.firstInstance = static_cast<std::uint32_t>(instances_.size());
         b.instanceCount = static_cast<std::uint32_t>(g.instances.size());
-        for (const Pending& p : g.instances) instances_.push_back(p.instance);
+        for (const Pending& p : g.instances) instances_.push_back(waiting_[p.instance]);
         out.push_back(b);
     }
 }
@@ -323,6 +324,7 @@ void DrawBatcher::addStillCell(Cell& cell, const SeenCell& at, const FrameView& 
 const FrameBatches& DrawBatcher::build(const RenderScene& scene, const RenderSettings& settings,
                                        const Frustum& view, const std::optional<Frustum>& shadowBox) {
     instances_.clear();
+    waiting_.clear();
     batches_.opaque.clear();
     batches_.translucent.clear();
     batches_.shadowCasters.clear();

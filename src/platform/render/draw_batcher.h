@@ -96,10 +96,12 @@ class DrawBatcher {
     struct KeyHash {
         std::size_t operator()(const Key& k) const;
     };
-    // An instance waiting in its group, with the depth it is sorted by along the camera's axis.
+    // An instance waiting in its group (by its place in `waiting_`), with the depth it is sorted by
+    // along the camera's axis. Small, because each group keeps its list's room from frame to frame and
+    // a group's place is taken by another batch the next frame: the room is the largest any batch had.
     struct Pending {
         float depth;
-        InstanceData instance;
+        std::uint32_t instance;
     };
     // Pending instances of one opaque batch, gathered before they are laid out contiguously.
     struct Group {
@@ -178,7 +180,7 @@ class DrawBatcher {
     std::size_t groupFor(GroupIndex& index, std::vector<Group>& groups, std::size_t& used,
                          const MeshHandle& mesh, std::uint32_t submesh, const Material* material,
                          glm::vec2 uvTile);
-    static void addTo(Group& group, const InstanceData& instance, float depth);
+    void addTo(Group& group, const InstanceData& instance, float depth);
     void addGrouped(GroupIndex& index, std::vector<Group>& groups, std::size_t& used, const MeshHandle& mesh,
                     std::uint32_t submesh, const Material* material, glm::vec2 uvTile,
                     const InstanceData& instance, float depth);
@@ -201,6 +203,7 @@ class DrawBatcher {
     std::vector<Group> opaqueGroups_, shadowGroups_, movingGroups_;
     std::size_t opaqueUsed_ = 0, shadowUsed_ = 0, movingUsed_ = 0;
     std::vector<TranslucentItem> translucent_;
+    std::vector<InstanceData> waiting_;  // the frame's grouped instances as they came
     std::vector<InstanceData> instances_;
     FrameBatches batches_;
     std::uint64_t frame_ = 0;

@@ -7,10 +7,10 @@ namespace binrun {
 
 MeshRenderer::MeshRenderer(const MeshRenderer& other)
     : Component(other),
-      mesh(other.mesh),
-      castShadows(other.castShadows),
-      receiveShadows(other.receiveShadows),
-      uvTile(other.uvTile) {
+      mesh_(other.mesh_),
+      castShadows_(other.castShadows_),
+      receiveShadows_(other.receiveShadows_),
+      uvTile_(other.uvTile_) {
     slots_.setSharedMaterials(other.slots_.drawn());
 }
 
@@ -18,6 +18,26 @@ void MeshRenderer::changed() {
     GameObject* owner = objectRef().get();
     if (!owner) return;  // not in a scene yet
     if (RenderSystem* drawing = owner->engine().system<RenderSystem>()) drawing->rendererChanged(*this);
+}
+
+void MeshRenderer::setMesh(std::string name) {
+    mesh_ = std::move(name);
+    changed();
+}
+
+void MeshRenderer::setCastShadows(bool cast) {
+    castShadows_ = cast;
+    changed();
+}
+
+void MeshRenderer::setReceiveShadows(bool receive) {
+    receiveShadows_ = receive;
+    changed();
+}
+
+void MeshRenderer::setUvTile(glm::vec2 metres) {
+    uvTile_ = metres;
+    changed();
 }
 
 void MeshRenderer::setSharedMaterials(std::vector<MaterialHandle> shared) {
@@ -48,21 +68,21 @@ MaterialHandle MeshRenderer::sharedMaterial() const {
 
 MeshHandle MeshRenderer::meshHandle() const {
     const bool roof = slots_.drawn().size() >= 2;
-    if (mesh != resolvedName_ || roof != resolvedRoof_ || (!resolved_ && !mesh.empty())) {
-        resolvedName_ = mesh;
+    if (mesh_ != resolvedName_ || roof != resolvedRoof_ || (!resolved_ && !mesh_.empty())) {
+        resolvedName_ = mesh_;
         resolvedRoof_ = roof;
         Engine* e = Engine::current();
-        resolved_ = e && !mesh.empty() ? RenderSystem::of(*e).meshes().find(mesh, roof) : nullptr;
+        resolved_ = e && !mesh_.empty() ? RenderSystem::of(*e).meshes().find(mesh_, roof) : nullptr;
     }
     return resolved_;
 }
 
 void MeshRenderer::reflect(Reflect<MeshRenderer>& r) {
-    r.field("mesh", &MeshRenderer::mesh);
+    r.field("mesh", &MeshRenderer::mesh_);
     r.field("materials", &MeshRenderer::slots_);
-    r.field("castShadows", &MeshRenderer::castShadows);
-    r.field("receiveShadows", &MeshRenderer::receiveShadows);
-    r.field("uvTile", &MeshRenderer::uvTile);
+    r.field("castShadows", &MeshRenderer::castShadows_);
+    r.field("receiveShadows", &MeshRenderer::receiveShadows_);
+    r.field("uvTile", &MeshRenderer::uvTile_);
 }
 
 }  // namespace binrun

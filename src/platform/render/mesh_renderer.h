@@ -46,10 +46,16 @@ class MeshRenderer : public Component {
     // A copy (instantiate) shares the original's materials as it drew them; its own copies come fresh.
     MeshRenderer(const MeshRenderer& other);
 
-    std::string mesh;
-    bool castShadows = true;
-    bool receiveShadows = true;
-    glm::vec2 uvTile{0.0f};
+    // What it draws. Each setter tells the drawing, which keeps standing renderers as they were
+    // until told (see RenderSystem), so a change shows in the next frame whether it moves or not.
+    const std::string& mesh() const { return mesh_; }
+    void setMesh(std::string name);
+    bool castShadows() const { return castShadows_; }
+    void setCastShadows(bool cast);
+    bool receiveShadows() const { return receiveShadows_; }
+    void setReceiveShadows(bool receive);
+    glm::vec2 uvTile() const { return uvTile_; }
+    void setUvTile(glm::vec2 metres);
 
     const std::vector<MaterialHandle>& sharedMaterials() const { return slots_.sharedMaterials(); }
     void setSharedMaterials(std::vector<MaterialHandle> shared);
@@ -70,11 +76,12 @@ class MeshRenderer : public Component {
     void onFieldWritten() override { changed(); }
 
   private:
-    // Tells the drawing, which keeps standing renderers as they were until told (see RenderSystem).
-    // Changing `mesh`, `castShadows` or `uvTile` of a renderer in play from code: set them before it
-    // is first drawn (a renderer added in play), or switch it off and on (the console's `set` tells).
     void changed();
 
+    std::string mesh_;
+    bool castShadows_ = true;
+    bool receiveShadows_ = true;
+    glm::vec2 uvTile_{0.0f};
     RendererMaterials slots_;
     mutable std::string resolvedName_;
     mutable bool resolvedRoof_ = false;

@@ -116,7 +116,7 @@ bool RenderSystem::drawLooked(Drawn& d) {
     // The renderer's own tiling, else the one its first material's picture is painted for.
     const MaterialHandle& first = r->slots().drawn().front();
     const Texture* picture = first ? first->mainTexture.get() : nullptr;
-    glm::vec2 tile = r->uvTile;
+    glm::vec2 tile = r->uvTile();
     if (tile.x <= 0.0f || tile.y <= 0.0f) tile = picture ? picture->tileMetres : glm::vec2(0.0f);
     const bool twoSlots = r->slots().drawn().size() >= 2;
     // Only a renderer that moved or changed what it draws is made again.
@@ -129,7 +129,7 @@ bool RenderSystem::drawLooked(Drawn& d) {
         d.model = o.localToWorld();
         d.uvTile = glm::vec2(0.0f);
         const glm::vec3 size = o.lossyScale();
-        const bool unitShape = r->mesh == "box" || r->mesh == "plane";
+        const bool unitShape = r->mesh() == "box" || r->mesh() == "plane";
         if (tile.x > 0.0f && tile.y > 0.0f && unitShape &&
             glm::all(glm::greaterThan(glm::abs(size), glm::vec3(1e-4f)))) {
             // The unit shape as it is, the picture repeated by the shader: one draw for every
@@ -138,16 +138,16 @@ bool RenderSystem::drawLooked(Drawn& d) {
         } else if (tile.x > 0.0f && tile.y > 0.0f) {
             // Flat to nothing along an axis: the faces' sizes cannot be read from the model, so
             // the mesh is built at the object's size.
-            if (std::abs(size.x * size.y * size.z) > 1e-9f || r->mesh == "plane") {
+            if (std::abs(size.x * size.y * size.z) > 1e-9f || r->mesh() == "plane") {
                 const glm::vec3 safe = glm::max(glm::abs(size), glm::vec3(1e-4f));
-                if (MeshHandle tiled = meshes_.tiled(r->mesh, size, tile, twoSlots)) {
+                if (MeshHandle tiled = meshes_.tiled(r->mesh(), size, tile, twoSlots)) {
                     d.mesh = std::move(tiled);
                     d.model = d.model * glm::scale(glm::mat4(1.0f), glm::vec3(1.0f) / safe);
                 }
             }
         }
     }
-    const DrawItem item{d.mesh, r->slots().drawn(), d.model, r->castShadows, d.moving, d.uvTile};
+    const DrawItem item{d.mesh, r->slots().drawn(), d.model, r->castShadows(), d.moving, d.uvTile};
     if (d.moving) {
         scene_.items.push_back(item);
         return true;

@@ -139,20 +139,26 @@ TEST_F(RenderComponentsTest, MovedRenderersAreMovingForASecondThenStill) {
     EXPECT_FALSE(moving("/Truck/Body"));
     EXPECT_EQ(render_->scene().still.size(), 2u);
     EXPECT_TRUE(render_->scene().items.empty());
-    // Standing still, a renderer given other materials or written from the console is drawn anew.
+    // Standing still, a renderer given other materials, another mesh, shadows or tiling is drawn anew
+    // in the next frame.
     const MaterialHandle glow = render_->materials().find("glow");
-    renderer("/House")->setSharedMaterials({glow});
-    std::vector<DrawItem> drawn = drawnItems(render_->buildScene(*world_->engine));
-    ASSERT_EQ(drawn.size(), 2u);
-    EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(),
-                            [&](const DrawItem& item) { return item.materials[0] == glow; }),
-              1);
     MeshRenderer* house = renderer("/House");
-    house->castShadows = false;
-    house->onFieldWritten();  // what the console's set does after writing
-    drawn = drawnItems(render_->buildScene(*world_->engine));
-    EXPECT_EQ(
-        std::count_if(drawn.begin(), drawn.end(), [](const DrawItem& item) { return !item.castShadows; }), 1);
+    auto houseDrawn = [&] {
+        std::vector<DrawItem> drawn = drawnItems(render_->buildScene(*world_->engine));
+        EXPECT_EQ(drawn.size(), 2u);
+        for (const DrawItem& item : drawn)
+            if (item.model[3].x == 10.0f) return item;
+        ADD_FAILURE() << "the house is not drawn";
+        return DrawItem{};
+    };
+    house->setSharedMaterials({glow});
+    EXPECT_EQ(houseDrawn().materials[0], glow);
+    house->setCastShadows(false);
+    EXPECT_FALSE(houseDrawn().castShadows);
+    house->setUvTile({2.0f, 2.0f});
+    EXPECT_EQ(houseDrawn().uvTile, glm::vec2(2.0f));
+    house->setMesh("plane");
+    EXPECT_EQ(houseDrawn().mesh, render_->meshes().find("plane", false));
 }
 
 // The renderers are looked for again only when the scene changes: each change shows in the next build.
@@ -174,7 +180,7 @@ TEST_F(RenderComponentsTest, DrawnRenderersFollowTheSceneAsItChanges) {
     EXPECT_EQ(drawn(), 1u) << "a renderer switched off";
     renderer("/A")->setEnabled(true);
     GameObject* d = world_->engine->createObject("D", b);
-    d->addComponent<MeshRenderer>()->mesh = "box";
+    d->addComponent<MeshRenderer>()->setMesh("box");
     d->getComponent<MeshRenderer>()->setSharedMaterials(renderer("/A")->sharedMaterials());
     EXPECT_EQ(drawn(), 3u) << "a renderer added";
     world_->engine->destroy(world_->engine->findByPath("/A"));
