@@ -1,7 +1,8 @@
 // The UI painter through SDL's offscreen driver (Mesa's llvmpipe): the sprites a new scene does not
 // draw are let go, and one let go is read again, looking the same, when it is drawn later; a sprite
 // keeps its colours at every size it is drawn (large ones on llvmpipe's fast path, small ones through
-// their mipmaps); a sprite is held at the size it is drawn, and at full size once drawn larger; the
+// their mipmaps); a sprite is held at the size it is drawn, at full size once drawn larger, and read
+// again smaller when a new scene draws it small; the
 // font atlas gains the larger sizes, with the kinds of characters drawn at them, when larger text is
 // drawn. Skipped where no GLES
 // 3.0 context can be made.
@@ -170,6 +171,32 @@ TEST_F(UiPainterTest, ASpriteIsHeldAtTheSizeItIsFirstDrawnAndAtFullSizeOnceDrawn
     button.height = 96;
     paint({button});
     EXPECT_EQ(painter_->spriteTexels("button_green"), (44u + 4u + 44u) * 96u) << "its long middle squeezed";
+    EXPECT_TRUE(log_.empty()) << log_.front();
+}
+
+TEST_F(UiPainterTest, ASpriteANewSceneDrawsSmallIsReadAgainAtThatSize) {
+    UiDrawItem item = spriteAt("brake", 10);  // a 256 px file
+    item.width = item.height = 160;
+    paint({item});
+    EXPECT_EQ(painter_->spriteTexels("brake"), 160u * 160u);
+
+    // The next scene's first picture draws it at a quarter of that: a copy of that size, no mipmaps,
+    // the same picture a painter that only ever drew it small draws.
+    painter_->releaseSpritesNotInNextPaint();
+    item.width = item.height = 40;
+    const PixelImage small = paint({item});
+    EXPECT_EQ(painter_->spriteTexels("brake"), 40u * 40u);
+    painter_.reset();
+    UiPainterCreate fresh = UiPainter::create(FrameDrawer::defaultFontDir(),
+                                              std::string(BINRUN_SOURCE_DIR) + "/assets/sprites", {});
+    ASSERT_TRUE(fresh.painter) << fresh.error;
+    painter_ = std::move(fresh.painter);
+    EXPECT_LT(meanDifference(small, paint({item}), 10, 20, 40), 1.0);
+
+    // Within a scene a sprite drawn smaller keeps its copy and reads it through mipmaps.
+    item.width = item.height = 16;
+    paint({item});
+    EXPECT_EQ(painter_->spriteTexels("brake"), 40u * 40u + 20u * 20u + 10u * 10u + 5u * 5u + 2u * 2u + 1u);
     EXPECT_TRUE(log_.empty()) << log_.front();
 }
 

@@ -392,6 +392,7 @@ GLuint UiPainter::sprite(const std::string& name, float width, float height, boo
         it = sprites_.emplace(name, s).first;
     }
     Sprite& s = it->second;
+    const bool firstDrawOfScene = releaseAfterPaint_ && s.paintedIn != paints_;
     s.paintedIn = paints_;
     if (!s.id) return 0;
     const float drawn = drawnScale(s, width, height);
@@ -401,6 +402,10 @@ GLuint UiPainter::sprite(const std::string& name, float width, float height, boo
         upload(name, s, width, height, true, true);
     else if (drawn > s.scale * 1.12f && s.scale < 1.0f)
         upload(name, s, width, height, true, s.whole);
+    // The last scene drew it large (the shop's truck), this one small (the HUD's): its first picture
+    // reads it again at the new size rather than keep the large copy and add mipmaps to it.
+    else if (firstDrawOfScene && drawn < 0.5f * s.scale)
+        upload(name, s, width, height, false, whole);
     setFilter(s, drawn);
     return s.id;
 }

@@ -50,7 +50,8 @@ class UiPainter {
 
     // After the next paint, the sprites it did not draw are let go (a new scene has come in: the
     // last one's pictures would otherwise stay in memory for good). One drawn again later is read
-    // again from its file.
+    // again from its file. One that paint draws at less than half its copy is read again at the
+    // size it is drawn (rather than given mipmaps).
     void releaseSpritesNotInNextPaint() { releaseAfterPaint_ = true; }
     std::size_t spritesHeld() const;  // sprite textures in memory now
     // Texels the copy of a sprite holds now, mipmaps included (0: none held); for tests.

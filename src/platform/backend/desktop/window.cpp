@@ -1,10 +1,28 @@
 #include "platform/backend/desktop/window.h"
 
 #include <GLES3/gl3.h>
+#include <malloc.h>
 
 #include <cstring>
 
 namespace binrun {
+namespace {
+
+// glibc raises its mmap threshold each time a large block is freed (up to 32 MiB), and its trim
+// threshold to twice that: after the first decoded picture or parsed scene is let go, every later
+// large block (pictures, font atlases, scene text, the driver's buffers) comes from the heap, and the
+// heap's top is handed back only once 8 MiB or more of it is free. A window run lets go of large
+// blocks at each scene change, so with fixed thresholds blocks of 128 KiB and more are mapped on
+// their own and go back to the system when freed, and the heap returns its top above 4 MiB. Nothing
+// of that size is allocated each frame (the page faults of a run of frames stay the same), so the
+// frame pays nothing for it; a window run's peak is ~1 MiB lower. Once for the process, before the
+// driver starts its threads.
+void keepLargeBlocksReturnable() {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
+}
+
+}  // namespace
 
 WindowOpen DesktopWindow::openOffscreen(int width, int height) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -20,6 +38,7 @@ WindowOpen DesktopWindow::openOffscreen(int width, int height) {
 }
 
 WindowOpen DesktopWindow::open(const WindowSettings& settings) {
+    keepLargeBlocksReturnable();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return {nullptr, std::string("cannot start SDL video: ") + SDL_GetError()};
     std::unique_ptr<DesktopWindow> w(new DesktopWindow());

@@ -55,6 +55,10 @@ std::string GlProgram::build(const char* name, const char* vertexSource, const c
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);
+    // A shader still attached is only marked for deletion: the driver would keep both compiled
+    // shaders (their IR) for as long as the program lives. The linked program needs neither.
+    glDetachShader(program, vs);
+    glDetachShader(program, fs);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = GL_FALSE;
