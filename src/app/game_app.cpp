@@ -45,7 +45,12 @@ GameApp::GameApp(const AppOptions& options)
     lo.toStderr = options.logToStderr;
     if (!options.memoryStore) lo.filePath = dataDir_ + "/binrun.log";
     log_ = std::make_unique<Log>(lo);
-    store_ = options.memoryStore ? ProgressStore::inMemory() : ProgressStore::open(dataDir_ + "/progress.db");
+    // A run without a window is a tool's (QA, a benchmark, the console): its writes need not wait for
+    // the disk, only survive the process being killed. The game in its window waits for the disk.
+    const auto durability =
+        options.headless ? ProgressStore::Durability::ProcessKill : ProgressStore::Durability::PowerCut;
+    store_ = options.memoryStore ? ProgressStore::inMemory()
+                                 : ProgressStore::open(dataDir_ + "/progress.db", durability);
     if (!store_.problem().empty()) log_->line(store_.problem());
     store_.setReporter([this](const std::string& line) { log_->line(line); });
 

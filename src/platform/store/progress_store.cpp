@@ -200,9 +200,10 @@ void ProgressStore::StatementFinalizer::operator()(sqlite3_stmt* statement) cons
     sqlite3_finalize(statement);
 }
 
-ProgressStore ProgressStore::open(const std::string& path) {
+ProgressStore ProgressStore::open(const std::string& path, Durability durability) {
     ProgressStore store;
     store.path_ = path;
+    store.durability_ = durability;
     const OpenFailure failure = store.openFile();
     if (failure.what.empty()) return store;
     store.releaseDb();
@@ -235,6 +236,7 @@ ProgressStore& ProgressStore::operator=(ProgressStore&& other) noexcept {
     if (this != &other) {
         releaseDb();  // statements before their connection
         path_ = std::move(other.path_);
+        durability_ = other.durability_;
         memory_ = std::move(other.memory_);
         problem_ = std::move(other.problem_);
         db_ = std::move(other.db_);
@@ -292,7 +294,9 @@ ProgressStore::OpenFailure ProgressStore::openFile() {
 
     // From here on a refusal is the folder's or the disk's: the inspection found a sound record.
     std::string error;
-    if (!exec(raw, "PRAGMA journal_mode = WAL", error) || !exec(raw, "PRAGMA synchronous = FULL", error)) {
+    const char* sync =
+        durability_ == Durability::PowerCut ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL";
+    if (!exec(raw, "PRAGMA journal_mode = WAL", error) || !exec(raw, sync, error)) {
         return {"cannot be written (" + error + ")", exists, true};
     }
     if (setUp) {

@@ -17,8 +17,12 @@ namespace binrun {
 
 // The player's progress record: 32-bit signed integers by string key, kept in one SQLite file.
 //
-// Durability: every set() is its own committed transaction (WAL journal, synchronous=FULL) before it
-// returns, so a value whose write returned survives a killed process and a power cut.
+// Durability: every set() is its own committed transaction before it returns. By default
+// (Durability::PowerCut: WAL journal, synchronous=FULL) the disk has it, so a value whose write returned
+// survives a killed process and a power cut. A tool run (headless: the autopilot, the console) opens
+// the record with Durability::ProcessKill (synchronous=NORMAL): the commit is in the system's hands
+// when set() returns, so it still survives the game being killed, but a power cut may take the latest
+// writes back (the record stays whole). It spares the run a wait for the disk at every pickup.
 //
 // Fallback: the store never throws and never crashes the game over its file. When the file cannot be
 // used (folder cannot be made or written, not a database, damaged, written by a newer version of the
@@ -39,10 +43,16 @@ namespace binrun {
 // Thread: main loop only. Move-only; the destructor closes the file.
 class ProgressStore final : public KeyValueStore {
   public:
+    // How safe a write is when set() returns (see Durability above).
+    enum class Durability {
+        PowerCut,     // on the disk: survives a killed process and a power cut
+        ProcessKill,  // with the system: survives a killed process
+    };
+
     // Opens or creates the record at `path`, creating its folder if missing. A new, 0-byte or empty
     // database file is initialised; any other file is inspected read-only first and left untouched
     // unless it is a valid progress record.
-    static ProgressStore open(const std::string& path);
+    static ProgressStore open(const std::string& path, Durability durability = Durability::PowerCut);
     // A record that lives only as long as the store (tests, and the fallback when the file is unusable).
     static ProgressStore inMemory();
 
@@ -111,6 +121,7 @@ class ProgressStore final : public KeyValueStore {
     void releaseDb();
 
     std::string path_;
+    Durability durability_ = Durability::PowerCut;
     // Values that live only in memory: all of them for an in-memory store, and for a file store the ones
     // whose write failed (they win over what the file says).
     std::map<std::string, int, std::less<>> memory_;

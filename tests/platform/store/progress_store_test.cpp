@@ -92,6 +92,7 @@ class ProgressStoreTest : public ::testing::Test {
         fs::remove_all(folder_, ec);
     }
     fs::path file(const std::string& name = "progress.db") const { return folder_ / name; }
+    void killWriterAtRandom(const std::string& path, ProgressStore::Durability durability);
 
     fs::path folder_;
 };
@@ -501,9 +502,17 @@ TEST_F(ProgressStoreTest, FullDiskKeepsTheValueAndSavesItWhenSpaceReturns) {
 }
 
 // A child commits increasing values and reports every write that returned; it is killed at random
-// moments, and no reported value may be missing afterwards.
+// moments, and no reported value may be missing afterwards. Both durabilities promise this.
 TEST_F(ProgressStoreTest, KilledWriterLosesNoReturnedWrite) {
-    const std::string path = file().string();
+    for (const auto durability :
+         {ProgressStore::Durability::PowerCut, ProgressStore::Durability::ProcessKill}) {
+        const bool powerCut = durability == ProgressStore::Durability::PowerCut;
+        SCOPED_TRACE(powerCut ? "power cut" : "process kill");
+        killWriterAtRandom(file(powerCut ? "power_cut.db" : "process_kill.db").string(), durability);
+    }
+}
+
+void ProgressStoreTest::killWriterAtRandom(const std::string& path, ProgressStore::Durability durability) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
@@ -517,7 +526,7 @@ TEST_F(ProgressStoreTest, KilledWriterLosesNoReturnedWrite) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(pipeEnds[0]);
-            ProgressStore store = ProgressStore::open(path);
+            ProgressStore store = ProgressStore::open(path, durability);
             if (!store.persistent()) std::_Exit(2);
             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             for (int value = store.get("counter") + 1; std::chrono::steady_clock::now() < giveUp; ++value) {
