@@ -16,6 +16,8 @@ python3 tools/gameplay_scene.py --out "$dir/3_gameplay.json" --materials "$dir/m
 same "$dir/3_gameplay.json" scenes/3_gameplay.json tools/gameplay_scene.py
 for f in "$dir"/levels/*.json; do same "$f" "scenes/levels/$(basename "$f")" tools/gameplay_scene.py; done
 for f in scenes/levels/*.json; do [ -e "$dir/levels/$(basename "$f")" ] || stale+=("$f (no longer made by tools/gameplay_scene.py)"); done
+for f in "$dir"/gameplay/*.json; do same "$f" "scenes/gameplay/$(basename "$f")" tools/gameplay_scene.py; done
+for f in scenes/gameplay/*.json; do [ -e "$dir/gameplay/$(basename "$f")" ] || stale+=("$f (no longer made by tools/gameplay_scene.py)"); done
 same "$dir/materials.json" assets/materials.json "tools/city_generator.py and tools/gameplay_scene.py"
 python3 tools/menu_scenes.py --check >/dev/null || stale+=("scenes/0..2 (from tools/menu_scenes.py)")
 python3 tools/icon_painter.py --out "$dir/sprites" >/dev/null

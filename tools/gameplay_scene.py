@@ -9,7 +9,9 @@ with the garbage run, the chase camera and the HUD with its panels.
 
 Each level's own objects (the garbage run, a bike pursuit, the house of the on-foot levels) are
 written to their own content file, levels/levelNN.json beside the scene: the group /Levels/LevelN
-names it with "buildIf": {"level": N}, so a load builds only the level being played.
+names it with "buildIf": {"level": N}, so a load builds only the level being played. The city's
+largest groups and the bike paths keep their objects in gameplay/NAME.json beside the scene, built
+at every load: a load then holds the parsed text of one of them at a time instead of the whole city's.
 
 It also adds the truck's and the arrow's materials to assets/materials.json (next to the city's).
 The output is committed and may be edited by hand; run this again only to start over.
@@ -446,11 +448,40 @@ def level_document(n, content):
             "objects": content}
 
 
+# The groups whose objects stand in a content file of their own, built at every load, by the path of
+# the group (a root object, or a child of one) and the file, relative to the scene folder.
+SHARED_CONTENT = [(("City", "Roads"), "gameplay/roads.json"), (("City", "Blocks"), "gameplay/blocks.json"),
+                  (("City", "StreetFurniture"), "gameplay/street_furniture.json"),
+                  (("City", "Bins"), "gameplay/bins.json"), (("BikePaths",), "gameplay/bike_paths.json")]
+
+
+def split_shared_content(scene):
+    """Moves the children of each SHARED_CONTENT group into a document of their own, the group naming
+    it (the objects are built in the same order, at the same paths). Returns [(file, document)]."""
+    documents = []
+    for path, file in SHARED_CONTENT:
+        group = {"children": scene["objects"]}
+        for name in path:
+            group = next(o for o in group["children"] if o["name"] == name)
+        children = group.pop("children")
+        group["content"] = file
+        documents.append((file, {"comment": "The objects of /%s of 3_gameplay.json, built at every load "
+                                            "(written by tools/gameplay_scene.py)." % "/".join(path),
+                                 "objects": children}))
+    return documents
+
+
 def write_scene(out, seed=7, small=False):
-    """Writes the gameplay scene at `out` and its levels' content files beside it."""
+    """Writes the gameplay scene at `out` and its content files beside it."""
     folder = os.path.dirname(out)
-    city.write_text(out, city.dumps(gameplay_scene(seed, small)) + "\n")
+    scene = gameplay_scene(seed, small)
+    shared = split_shared_content(scene)
+    city.write_text(out, city.dumps(scene) + "\n")
     written = [out]
+    for file, document in shared:
+        path = os.path.join(folder, file)
+        city.write_text(path, city.dumps(document) + "\n")
+        written.append(path)
     for n, content in level_contents().items():
         if content:
             path = os.path.join(folder, level_file(n))
@@ -482,7 +513,7 @@ def main():
     a = p.parse_args()
     written = write_scene(a.out, a.seed, a.small)
     write_materials(a.materials)
-    print("wrote %s (and %d level files beside it) and %s" % (a.out, len(written) - 1, a.materials))
+    print("wrote %s (and %d content files beside it) and %s" % (a.out, len(written) - 1, a.materials))
 
 
 if __name__ == "__main__":
