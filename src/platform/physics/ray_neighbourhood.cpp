@@ -58,6 +58,9 @@ void RayNeighbourhood::gather(btCollisionWorld& world, const btVector3& min, con
             gatherLeaves(*compound, object->getWorldTransform(), localMin, localMax);
         }
         entry.count = leaves_.size() - entry.first;
+        // A block none of whose children stand in the box has nothing for a ray to meet here: most
+        // steps the wheels' box holds a block's bounds but none of its buildings.
+        if (entry.count == 0) entries_.pop_back();
     }
 }
 
