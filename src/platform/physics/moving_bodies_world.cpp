@@ -1,5 +1,7 @@
 #include "platform/physics/moving_bodies_world.h"
 
+#include <cstring>
+
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 namespace binrun {
@@ -40,6 +42,38 @@ void MovingBodiesWorld::updateAabbs() {
     }
     for (btRigidBody* body : movingInOrder())
         if (body->isActive()) updateSingleAabb(body);
+}
+
+btScalar MovingBodiesWorld::DampingFactor::of(btScalar d, btScalar dt) {
+    if (!known || std::memcmp(&d, &damping, sizeof d) != 0 || std::memcmp(&dt, &step, sizeof dt) != 0) {
+        damping = d;
+        step = dt;
+        factor = btPow(btScalar(1) - d, dt);
+        known = true;
+    }
+    return factor;
+}
+
+// Bullet's predictUnconstraintMotion with its applyDamping written out: each velocity scaled by
+// pow(1 - damping, step), element by element as Bullet scales it, the two factors worked out only when
+// a body's damping or the step changes (the truck's never do). Without the additional damping no body
+// here asks for, that is all applyDamping does.
+void MovingBodiesWorld::predictUnconstraintMotion(btScalar timeStep) {
+    if (damping_.size() != static_cast<std::size_t>(m_nonStaticRigidBodies.size()))
+        damping_.resize(static_cast<std::size_t>(m_nonStaticRigidBodies.size()));
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject()) continue;
+        Damping& d = damping_[static_cast<std::size_t>(i)];
+        if (d.body != body) d = Damping{body, {}, {}};
+        btVector3 linear = body->getLinearVelocity();
+        linear *= d.linear.of(body->getLinearDamping(), timeStep);
+        btVector3 angular = body->getAngularVelocity();
+        angular *= d.angular.of(body->getAngularDamping(), timeStep);
+        body->setLinearVelocity(linear);
+        body->setAngularVelocity(angular);
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
 }
 
 void MovingBodiesWorld::saveKinematicState(btScalar timeStep) {

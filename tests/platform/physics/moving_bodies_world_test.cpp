@@ -1,6 +1,6 @@
-// The world that walks only its rigid bodies, with the solver that skips islands with nothing to solve,
-// steps exactly as Bullet's own world and solver do: the same scene stepped in both ends bit for bit
-// the same.
+// The world that walks only its rigid bodies and keeps its damping factors, with the solver that skips
+// islands with nothing to solve, steps exactly as Bullet's own world and solver do: the same scene
+// stepped in both ends bit for bit the same.
 
 #include <gtest/gtest.h>
 
@@ -76,11 +76,15 @@ struct Rig {
         addStatic(slab, btVector3(0.0f, -0.5f, 0.0f));
         for (int i = 0; i < 40; ++i) addStatic(box, btVector3(-20.0f + i, 0.5f, 15.0f));
         for (int i = 0; i < 5; ++i) addBody(btVector3(0.0f, 0.5f + 1.05f * i, 0.0f), 1.0f);
+        // The second stack damped, as a Rigidbody's drag damps its body.
         for (int i = 0; i < 4; ++i)
-            addBody(btVector3(6.0f, 0.6f + 1.1f * i, 0.0f), 2.0f, btQuaternion(btVector3(0, 1, 0), 0.3f * i));
+            addBody(btVector3(6.0f, 0.6f + 1.1f * i, 0.0f), 2.0f, btQuaternion(btVector3(0, 1, 0), 0.3f * i))
+                .setDamping(0.05f * (i + 1), 0.1f);
         addBody(btVector3(-3.0f, 1.0f, 0.0f), 0.0f);  // the pusher
         btRigidBody& a = addBody(btVector3(10.0f, 3.0f, 0.0f), 1.0f);
         btRigidBody& b = addBody(btVector3(11.2f, 3.0f, 0.0f), 1.0f);
+        a.setDamping(0.1f, 0.2f);
+        b.setDamping(0.2f, 0.05f);
         joints.push_back(std::make_unique<btHingeConstraint>(a, b, btVector3(0.6f, 0.0f, 0.0f),
                                                              btVector3(-0.6f, 0.0f, 0.0f), btVector3(0, 0, 1),
                                                              btVector3(0, 0, 1)));
@@ -101,7 +105,10 @@ struct Rig {
         }
         if (i == 150) world->removeRigidBody(bodies[4].get());
         if (i == 200) addStatic(box, btVector3(1.0f, 0.5f, 2.0f));
-        world->stepSimulation(0.02f, 0, 0.02f);
+        if (i == 20) bodies[10]->setDamping(0.3f, 0.4f);  // a drag changed on a body falling
+        // A shorter step for a while: every damping factor is worked out again.
+        const btScalar dt = i >= 30 && i < 60 ? 0.0125f : 0.02f;
+        world->stepSimulation(dt, 0, dt);
     }
 };
 
