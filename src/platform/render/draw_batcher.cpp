@@ -96,10 +96,19 @@ std::size_t DrawBatcher::groupFor(GroupIndex& index, std::vector<Group>& groups,
     return it->second;
 }
 
-void DrawBatcher::addTo(Group& group, const InstanceData& instance, float depth) {
+void DrawBatcher::addPending(Group& group, std::uint32_t instance, float depth) {
     if (!group.instances.empty() && depth < group.instances.back().depth) group.inOrder = false;
-    group.instances.push_back({depth, static_cast<std::uint32_t>(waiting_.size())});
+    group.instances.push_back({depth, instance});
+}
+
+void DrawBatcher::addTo(Group& group, const InstanceData& instance, float depth) {
+    addPending(group, static_cast<std::uint32_t>(waiting_.size()), depth);
     waiting_.push_back(instance);
+}
+
+void DrawBatcher::addStillTo(Group& group, const InstanceData& instance, float depth) {
+    addPending(group, static_cast<std::uint32_t>(stillWaiting_.size()) | kStill, depth);
+    stillWaiting_.push_back(&instance);
 }
 
 void DrawBatcher::addGrouped(GroupIndex& index, std::vector<Group>& groups, std::size_t& used,
@@ -118,7 +127,9 @@ void DrawBatcher::flush(std::vector<Group>& groups, std::size_t used, std::vecto
         b.uvTile = g.uvTile;
         b.firstInstance = static_cast<std::uint32_t>(instances_.size());
         b.instanceCount = static_cast<std::uint32_t>(g.instances.size());
-        for (const Pending& p : g.instances) instances_.push_back(waiting_[p.instance]);
+        for (const Pending& p : g.instances)
+            instances_.push_back(p.instance & kStill ? *stillWaiting_[p.instance & ~kStill]
+                                                     : waiting_[p.instance]);
         out.push_back(b);
     }
 }
@@ -308,7 +319,7 @@ void DrawBatcher::addStillCell(Cell& cell, const SeenCell& at, const FrameView& 
             }
             const int c = coarse ? 1 : 0;
             if (inBox) {
-                addTo(shadowGroups_[g.shadow[c]], s.instance, depth);
+                addStillTo(shadowGroups_[g.shadow[c]], s.instance, depth);
                 stillKey_ += s.casterHash;
             }
             if (!seen) continue;
@@ -316,7 +327,7 @@ void DrawBatcher::addStillCell(Cell& cell, const SeenCell& at, const FrameView& 
                 translucent_.push_back(
                     {depth, c ? &g.mesh->coarse : &g.mesh, g.submesh, g.material, g.uvTile, s.instance});
             else
-                addTo(opaqueGroups_[g.opaque[c]], s.instance, at.depth);
+                addStillTo(opaqueGroups_[g.opaque[c]], s.instance, at.depth);
         }
     }
 }
@@ -325,6 +336,7 @@ const FrameBatches& DrawBatcher::build(const RenderScene& scene, const RenderSet
                                        const Frustum& view, const std::optional<Frustum>& shadowBox) {
     instances_.clear();
     waiting_.clear();
+    stillWaiting_.clear();
     batches_.opaque.clear();
     batches_.translucent.clear();
     batches_.shadowCasters.clear();

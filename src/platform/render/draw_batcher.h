@@ -96,13 +96,15 @@ class DrawBatcher {
     struct KeyHash {
         std::size_t operator()(const Key& k) const;
     };
-    // An instance waiting in its group (by its place in `waiting_`), with the depth it is sorted by
-    // along the camera's axis. Small, because each group keeps its list's room from frame to frame and
-    // a group's place is taken by another batch the next frame: the room is the largest any batch had.
+    // An instance waiting in its group, with the depth it is sorted by along the camera's axis: a still
+    // thing's by its place in `stillWaiting_` (kStill set), any other's in `waiting_`. Small, because
+    // each group keeps its list's room from frame to frame and a group's place is taken by another
+    // batch the next frame: the room is the largest any batch had.
     struct Pending {
         float depth;
         std::uint32_t instance;
     };
+    static constexpr std::uint32_t kStill = 0x80000000u;
     // Pending instances of one opaque batch, gathered before they are laid out contiguously.
     struct Group {
         const MeshHandle* mesh;
@@ -181,6 +183,9 @@ class DrawBatcher {
                          const MeshHandle& mesh, std::uint32_t submesh, const Material* material,
                          glm::vec2 uvTile);
     void addTo(Group& group, const InstanceData& instance, float depth);
+    // A still thing's instance, which stays where it is in its cell for the frame.
+    void addStillTo(Group& group, const InstanceData& instance, float depth);
+    static void addPending(Group& group, std::uint32_t instance, float depth);
     void addGrouped(GroupIndex& index, std::vector<Group>& groups, std::size_t& used, const MeshHandle& mesh,
                     std::uint32_t submesh, const Material* material, glm::vec2 uvTile,
                     const InstanceData& instance, float depth);
@@ -203,7 +208,8 @@ class DrawBatcher {
     std::vector<Group> opaqueGroups_, shadowGroups_, movingGroups_;
     std::size_t opaqueUsed_ = 0, shadowUsed_ = 0, movingUsed_ = 0;
     std::vector<TranslucentItem> translucent_;
-    std::vector<InstanceData> waiting_;  // the frame's grouped instances as they came
+    std::vector<InstanceData> waiting_;              // the frame's grouped instances as they came
+    std::vector<const InstanceData*> stillWaiting_;  // and the still things', in their cells
     std::vector<InstanceData> instances_;
     FrameBatches batches_;
     std::uint64_t frame_ = 0;

@@ -13,6 +13,15 @@
 
 namespace binrun {
 
+namespace {
+
+// What a tiled mesh built at an object's size is scaled back by: the object's scale, kept off zero.
+glm::vec3 tiledScale(glm::vec3 size) {
+    return glm::max(glm::abs(size), glm::vec3(1e-4f));
+}
+
+}  // namespace
+
 RenderSystem::RenderSystem(std::string assetsDir) : materials_(std::move(assetsDir)) {}
 
 std::string RenderSystem::defaultAssetsDir() {
@@ -81,6 +90,8 @@ void RenderSystem::findDrawn(Engine& engine) {
     foundVersion_ = engine.sceneVersion();
     lights_ = engine.findObjectsOfType<Light>();
     std::vector<MeshRenderer*> listed = engine.findObjectsOfType<MeshRenderer>();
+    // Nearly every renderer of a scene comes to stand still: room for all of them at once.
+    scene_.still.reserve(listed.size());
     const std::uint64_t listing = ++listings_;
     for (MeshRenderer* r : listed) {
         Drawn& d = drawn_[r->id().serial];
@@ -126,7 +137,7 @@ bool RenderSystem::drawLooked(Drawn& d) {
         d.tile = tile;
         d.twoSlots = twoSlots;
         d.mesh = base;
-        d.model = o.localToWorld();
+        d.tiled = false;
         d.uvTile = glm::vec2(0.0f);
         const glm::vec3 size = o.lossyScale();
         const bool unitShape = r->mesh() == "box" || r->mesh() == "plane";
@@ -139,15 +150,19 @@ bool RenderSystem::drawLooked(Drawn& d) {
             // Flat to nothing along an axis: the faces' sizes cannot be read from the model, so
             // the mesh is built at the object's size.
             if (std::abs(size.x * size.y * size.z) > 1e-9f || r->mesh() == "plane") {
-                const glm::vec3 safe = glm::max(glm::abs(size), glm::vec3(1e-4f));
                 if (MeshHandle tiled = meshes_.tiled(r->mesh(), size, tile, twoSlots)) {
                     d.mesh = std::move(tiled);
-                    d.model = d.model * glm::scale(glm::mat4(1.0f), glm::vec3(1.0f) / safe);
+                    d.tiled = true;
                 }
             }
         }
     }
-    const DrawItem item{d.mesh, r->slots().drawn(), d.model, r->castShadows(), d.moving, d.uvTile};
+    // The model is made afresh (not kept: the still items hold it): the object has not moved since
+    // the mesh was chosen, or the mesh would have been let go.
+    GameObject& o = r->gameObject();
+    glm::mat4 model = o.localToWorld();
+    if (d.tiled) model = model * glm::scale(glm::mat4(1.0f), glm::vec3(1.0f) / tiledScale(o.lossyScale()));
+    const DrawItem item{d.mesh, r->slots().drawn(), model, r->castShadows(), d.moving, d.uvTile};
     if (d.moving) {
         scene_.items.push_back(item);
         return true;

@@ -86,7 +86,7 @@ class RenderSystem : public EngineSystem {
         MeshHandle base, mesh;
         glm::vec2 tile{0.0f};
         bool twoSlots = false;
-        glm::mat4 model{1.0f};
+        bool tiled = false;      // the mesh is built at the object's size (scaled back by the model)
         glm::vec2 uvTile{0.0f};  // repeated by the shader (see DrawItem::uvTile)
     };
     static constexpr StillItems::Slot kNotStill = ~StillItems::Slot{0};

@@ -49,6 +49,13 @@ void StillItems::logged(Slot slot) {
     log_.push_back(slot);
 }
 
+void StillItems::reserve(std::size_t count) {
+    if (items_.capacity() >= count) return;
+    // A little over, so a scene gaining a few things does not move the whole list each time.
+    items_.reserve(count + count / 8);
+    materials_.reserve(count + count / 8);
+}
+
 void StillItems::clear() {
     items_.clear();
     materials_.clear();

@@ -21,6 +21,9 @@ class StillItems {
 
     Slot add(const DrawItem& item);
     void remove(Slot slot);
+    // Room for at least `count` things in all, taken at once: a scene's still things then take little
+    // more than they need (growing one by one, the list would double past them).
+    void reserve(std::size_t count);
     // Empties the list; readers read it afresh (it counts as another list).
     void clear();
 
