@@ -26,7 +26,8 @@ bool inside(const btVector3& p, const btVector3& min, const btVector3& max) {
 
 }  // namespace
 
-void RayNeighbourhood::gather(btCollisionWorld& world, const btVector3& min, const btVector3& max) {
+void RayNeighbourhood::gather(btCollisionWorld& world, const btVector3& min, const btVector3& max,
+                              const btCollisionObject* ignored) {
     min_ = min;
     max_ = max;
     objects_.clear();
@@ -35,6 +36,7 @@ void RayNeighbourhood::gather(btCollisionWorld& world, const btVector3& min, con
     Collector collector(objects_);
     world.getBroadphase()->aabbTest(min, max, collector);
     for (btCollisionObject* object : objects_) {
+        if (object == ignored) continue;
         Entry& entry = entries_.emplace_back();
         entry.object = object;
         const btCollisionShape* shape = object->getCollisionShape();
@@ -58,6 +60,9 @@ void RayNeighbourhood::gather(btCollisionWorld& world, const btVector3& min, con
             gatherLeaves(*compound, object->getWorldTransform(), localMin, localMax);
         }
         entry.count = leaves_.size() - entry.first;
+        // A block none of whose children stand in the box has nothing for a ray to meet here: most
+        // steps the wheels' box holds a block's bounds but none of its buildings.
+        if (entry.count == 0) entries_.pop_back();
     }
 }
 

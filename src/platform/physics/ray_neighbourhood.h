@@ -17,7 +17,10 @@ namespace binrun {
 /// (PhysicsWorldAccess::sceneryVersion) or another moving object comes into the box.
 class RayNeighbourhood {
   public:
-    void gather(btCollisionWorld& world, const btVector3& min, const btVector3& max);
+    /// `ignored`: an object no ray cast here may meet (a vehicle's own chassis, which its rays' callback
+    /// turns down), left out.
+    void gather(btCollisionWorld& world, const btVector3& min, const btVector3& max,
+                const btCollisionObject* ignored = nullptr);
     /// True when the ray from..to lies in the gathered box, with room to spare.
     bool holds(const btVector3& from, const btVector3& to) const;
     void rayTest(const btVector3& from, const btVector3& to,

@@ -157,7 +157,7 @@ struct RaycastVehicle::Impl : btVehicleRaycaster {
         const btVector3 slack(kNearSlack, kNearSlack, kNearSlack);
         nearMin = at - half - slack;
         nearMax = at + half + slack;
-        nearby.gather(world, nearMin, nearMax);
+        nearby.gather(world, nearMin, nearMax, body);  // WheelRay turns the chassis down
         nearVersion = version;
         nearGathered = true;
     }
