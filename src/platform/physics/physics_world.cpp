@@ -214,12 +214,13 @@ struct PairFilter : btOverlapFilterCallback {
 };
 
 // Bullet keeps pools of contact manifolds and pair algorithms, 4,096 of each by default (some 4 MiB,
-// written through at start). A game world has a handful of touching pairs at a time (at most 4 in
-// the autopilot's runs): small pools, and Bullet takes more from the heap if a scene ever needs them.
+// written through at start; a manifold is 880 bytes). A game world has a handful of touching pairs
+// at a time (at most 3 manifolds and 4 pairs in the autopilot's runs of levels 1, 2, 3, 7, 8, 12 and
+// 17): small pools, and Bullet takes more from the heap if a scene ever needs them.
 btDefaultCollisionConstructionInfo smallPools() {
     btDefaultCollisionConstructionInfo info;
-    info.m_defaultMaxPersistentManifoldPoolSize = 128;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+    info.m_defaultMaxPersistentManifoldPoolSize = 16;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 16;
     return info;
 }
 

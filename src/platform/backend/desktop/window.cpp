@@ -8,15 +8,15 @@
 namespace binrun {
 namespace {
 
-// glibc raises its mmap threshold each time a large block is freed (up to 32 MiB), and its trim
-// threshold to twice that: after the first decoded picture or parsed scene is let go, every later
-// large block (pictures, font atlases, scene text, the driver's buffers) comes from the heap, and the
-// heap's top is handed back only once 8 MiB or more of it is free. A window run lets go of large
-// blocks at each scene change, so with fixed thresholds blocks of 128 KiB and more are mapped on
-// their own and go back to the system when freed, and the heap returns its top above 4 MiB. Nothing
-// of that size is allocated each frame (the page faults of a run of frames stay the same), so the
-// frame pays nothing for it; a window run's peak is ~1 MiB lower. Once for the process, before the
-// driver starts its threads.
+// glibc raises its mmap threshold to the size of each large block freed (up to 32 MiB), and its
+// trim threshold to twice that: after the first decoded picture or parsed scene is let go, every
+// later block up to that size (pictures, font atlases, scene text, the driver's buffers) comes from
+// the heap and stays there, and the heap's top is handed back only when twice that is free. With
+// fixed thresholds, blocks of 128 KiB and more are mapped on their own and go back to the system
+// when freed, and the heap's top goes back above 4 MiB free (a smaller trim threshold would trim
+// and regrow it every frame). No block that large is made each frame (a run's page faults do not
+// grow with its frames), so the frame pays nothing; a window's peak is ~1 MiB lower. Set before
+// the driver starts its threads.
 void keepLargeBlocksReturnable() {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
