@@ -1,6 +1,35 @@
 #include "platform/physics/island_solver.h"
 
+#include <cassert>
+
 namespace binrun {
+
+btScalar IslandSolver::solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                  int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                                  const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                                  btDispatcher* dispatcher) {
+    if (numBodies > 0 || numManifolds > 0 || numConstraints > 0)
+        return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds,
+                                                               constraints, numConstraints, info, debugDrawer,
+                                                               dispatcher);
+    // Bullet's setup over nothing: these fields set, and every pool left empty, as the last finish left
+    // them (the joint sizes and the row orders are sized again by the next setup before they are read).
+    assert(m_tmpSolverBodyPool.size() == 0 && m_tmpSolverContactConstraintPool.size() == 0 &&
+           m_tmpSolverNonContactConstraintPool.size() == 0 &&
+           m_tmpSolverContactFrictionConstraintPool.size() == 0 &&
+           m_tmpSolverContactRollingFrictionConstraintPool.size() == 0 &&
+           "Bullet's finish empties every pool after each group");
+    m_fixedBodyId = -1;
+    if (info.m_solverMode != m_cachedSolverMode) {
+        setupSolverFunctions((info.m_solverMode & SOLVER_SIMD) != 0);
+        m_cachedSolverMode = info.m_solverMode;
+    }
+    m_maxOverrideNumSolverIterations = 0;
+    // The iterations over no rows (the analytics as Bullet's loop leaves them); the finish has no body
+    // to write back.
+    solveGroupCacheFriendlyIterations(bodies, 0, manifolds, 0, constraints, 0, info, debugDrawer);
+    return 0.f;
+}
 
 btScalar IslandSolver::solveGroupCacheFriendlyIterations(btCollisionObject** bodies, int numBodies,
                                                          btPersistentManifold** manifolds, int numManifolds,

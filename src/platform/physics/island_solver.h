@@ -12,6 +12,14 @@ namespace binrun {
 // behind (the residual and the solver's analytics) is set as it would set it. The bodies' setup and
 // write-back, gyroscopic term and all, are Bullet's own.
 class IslandSolver : public btSequentialImpulseConstraintSolver {
+  public:
+    // With no body, contact or joint at all (every body asleep, or the truck held still), what Bullet's
+    // setup, iterations and finish leave behind, without their walk.
+    btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                        int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                        const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                        btDispatcher* dispatcher) override;
+
   protected:
     btScalar solveGroupCacheFriendlyIterations(btCollisionObject** bodies, int numBodies,
                                                btPersistentManifold** manifolds, int numManifolds,

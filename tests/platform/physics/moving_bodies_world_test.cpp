@@ -154,5 +154,37 @@ TEST(MovingBodiesWorld, StepsBitForBitAsBulletsOwnWorld) {
     EXPECT_GT(gNumClampedCcdMotions, sweptBefore);  // the thrown box was swept
 }
 
+// Steps with no body to solve at all (a held truck and scenery, then a box dropped in, which goes to
+// sleep): the solver's answer over nothing is Bullet's too.
+TEST(MovingBodiesWorld, StepsWithNothingToSolveMatchBullet) {
+    Rig bullet(false), ours(true);
+    for (Rig* rig : {&bullet, &ours}) {
+        rig->addStatic(rig->slab, btVector3(0.0f, -0.5f, 0.0f));
+        rig->addBody(btVector3(3.0f, 1.0f, 0.0f), 0.0f);  // held still, as the truck at a pickup
+    }
+    for (int i = 0; i < 400; ++i) {
+        if (i == 20)
+            for (Rig* rig : {&bullet, &ours}) rig->addBody(btVector3(0.0f, 2.0f, 0.0f), 1.0f);
+        bullet.world->stepSimulation(0.02f, 0, 0.02f);
+        ours.world->stepSimulation(0.02f, 0, 0.02f);
+        SCOPED_TRACE(testing::Message() << "step " << i);
+        for (std::size_t b = 0; b < bullet.bodies.size(); ++b) {
+            ASSERT_TRUE(sameBits(bullet.bodies[b]->getWorldTransform().getOrigin(),
+                                 ours.bodies[b]->getWorldTransform().getOrigin()));
+            ASSERT_TRUE(sameBits(bullet.bodies[b]->getLinearVelocity(), ours.bodies[b]->getLinearVelocity()));
+            ASSERT_EQ(bullet.bodies[b]->getActivationState(), ours.bodies[b]->getActivationState());
+        }
+        const btSolverAnalyticsData& x = bullet.solver->m_analyticsData;
+        const btSolverAnalyticsData& y = ours.solver->m_analyticsData;
+        ASSERT_EQ(x.m_numSolverCalls, y.m_numSolverCalls);
+        ASSERT_EQ(x.m_numIterationsUsed, y.m_numIterationsUsed);
+        ASSERT_EQ(x.m_islandId, y.m_islandId);
+        ASSERT_EQ(x.m_numBodies, y.m_numBodies);
+        ASSERT_EQ(x.m_numContactManifolds, y.m_numContactManifolds);
+        ASSERT_EQ(x.m_remainingLeastSquaresResidual, y.m_remainingLeastSquaresResidual);
+    }
+    EXPECT_EQ(ours.bodies[1]->getActivationState(), ISLAND_SLEEPING);  // it came to rest: nothing again
+}
+
 }  // namespace
 }  // namespace binrun::test
