@@ -91,6 +91,9 @@ TEST_F(GlRendererTest, CityIsDrawnAndTruckPaintChangesWithItsSharedMaterial) {
 }
 
 TEST_F(GlRendererTest, ShadowsDarkenTheGroundAndCanBeSwitchedOff) {
+    // The game lets the shader compiler go once its first programs are built; the shadows' programs
+    // are built after that, the first frame that draws shadows.
+    GlProgram::releaseCompiler();
     PreviewCity city(2, 2, true);
     RenderScene scene;
     scene.camera = city.chaseCamera();

@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_files.h"
 #include "platform/core/scene_manager.h"
+#include "platform/render/gl/gl_program.h"
 #include "platform/render/render_system.h"
 #include "platform/ui/ui_system.h"
 
@@ -34,6 +35,8 @@ FrameDrawerCreate FrameDrawer::create(const std::string& assetsDir, const std::s
     UiPainterCreate p = UiPainter::create(fontDir, assetsDir + "/sprites", std::move(log));
     if (!p.painter) return {nullptr, p.error};
     d->painter_ = std::move(p.painter);
+    // The programs drawn from the start are all built by now.
+    GlProgram::releaseCompiler();
     return {std::move(d), {}};
 }
 

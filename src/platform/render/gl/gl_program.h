@@ -20,6 +20,11 @@ class GlProgram {
     // Builds the program; returns an empty string on success, else what failed (`name` says which one).
     std::string build(const char* name, const char* vertexSource, const char* fragmentSource);
 
+    // Tells the driver no program is to be built for now: Mesa then frees its GLSL compiler's tables
+    // (the built-in functions, ~6 MiB of heap), made again by the next build. Call it after a batch
+    // of builds, not after each one.
+    static void releaseCompiler() { glReleaseShaderCompiler(); }
+
     GLuint id() const { return id_; }
     // The location of a uniform (-1 when the driver optimised it away; GL ignores -1).
     GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }

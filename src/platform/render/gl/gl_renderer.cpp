@@ -250,6 +250,7 @@ bool GlRenderer::shadowProgramsReady() {
         // them after all, the world is drawn without shadows.
         assert(error.empty() && "the shadow programs should build where the others did");
         shadowPrograms_ = error.empty() ? Built::Yes : Built::Failed;
+        GlProgram::releaseCompiler();
     }
     return shadowPrograms_ == Built::Yes;
 }
@@ -554,6 +555,7 @@ void GlRenderer::drawLines(const std::vector<LineSegment>& lines, const glm::mat
         const std::string error = lines_.build("lines", kLineVertex, kLineFragment);
         assert(error.empty() && "the lines program should build where the others did");
         linesProgram_ = error.empty() ? Built::Yes : Built::Failed;
+        GlProgram::releaseCompiler();
     }
     if (linesProgram_ != Built::Yes) return;
     lineData_.clear();
