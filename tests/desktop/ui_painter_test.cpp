@@ -41,6 +41,11 @@ class UiPainterTest : public ::testing::Test {
         WindowOpen opened = DesktopWindow::openOffscreen(kWidth, kHeight);
         if (!opened.window) GTEST_SKIP() << "no GL context: " << opened.error;
         window_ = std::move(opened.window);
+        ASSERT_NO_FATAL_FAILURE(freshPainter());
+    }
+    // A painter that has drawn nothing yet, in place of the one there is.
+    void freshPainter() {
+        painter_.reset();
         UiPainterCreate created = UiPainter::create(
             FrameDrawer::defaultFontDir(), std::string(BINRUN_SOURCE_DIR) + "/assets/sprites",
             [this](const std::string& line) { log_.push_back(line); });
@@ -156,11 +161,7 @@ TEST_F(UiPainterTest, ASpriteIsHeldAtTheSizeItIsFirstDrawnAndAtFullSizeOnceDrawn
     item.width = item.height = 160;
     const PixelImage grown = paint({item});
     EXPECT_EQ(painter_->spriteTexels("brake"), 256u * 256u);
-    painter_.reset();
-    UiPainterCreate fresh = UiPainter::create(FrameDrawer::defaultFontDir(),
-                                              std::string(BINRUN_SOURCE_DIR) + "/assets/sprites", {});
-    ASSERT_TRUE(fresh.painter) << fresh.error;
-    painter_ = std::move(fresh.painter);
+    ASSERT_NO_FATAL_FAILURE(freshPainter());
     const PixelImage first = paint({item});
     EXPECT_EQ(painter_->spriteTexels("brake"), 160u * 160u);
     EXPECT_LT(meanDifference(grown, first, 10, 20, 160), 2.0);
@@ -186,11 +187,7 @@ TEST_F(UiPainterTest, ASpriteANewSceneDrawsSmallIsReadAgainAtThatSize) {
     item.width = item.height = 40;
     const PixelImage small = paint({item});
     EXPECT_EQ(painter_->spriteTexels("brake"), 40u * 40u);
-    painter_.reset();
-    UiPainterCreate fresh = UiPainter::create(FrameDrawer::defaultFontDir(),
-                                              std::string(BINRUN_SOURCE_DIR) + "/assets/sprites", {});
-    ASSERT_TRUE(fresh.painter) << fresh.error;
-    painter_ = std::move(fresh.painter);
+    ASSERT_NO_FATAL_FAILURE(freshPainter());
     EXPECT_LT(meanDifference(small, paint({item}), 10, 20, 40), 1.0);
 
     // Within a scene a sprite drawn smaller keeps its copy and reads it through mipmaps.

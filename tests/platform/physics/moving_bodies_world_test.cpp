@@ -116,6 +116,19 @@ bool sameBits(const btVector3& a, const btVector3& b) {
     return std::memcmp(a.m_floats, b.m_floats, sizeof(float) * 3) == 0;
 }
 
+// What the last step's solver reported: the same calls, iterations, island and residual.
+void sameSolverAnswer(const btSequentialImpulseConstraintSolver& bullet,
+                      const btSequentialImpulseConstraintSolver& ours) {
+    const btSolverAnalyticsData& x = bullet.m_analyticsData;
+    const btSolverAnalyticsData& y = ours.m_analyticsData;
+    ASSERT_EQ(x.m_numSolverCalls, y.m_numSolverCalls);
+    ASSERT_EQ(x.m_numIterationsUsed, y.m_numIterationsUsed);
+    ASSERT_EQ(x.m_islandId, y.m_islandId);
+    ASSERT_EQ(x.m_numBodies, y.m_numBodies);
+    ASSERT_EQ(x.m_numContactManifolds, y.m_numContactManifolds);
+    ASSERT_EQ(x.m_remainingLeastSquaresResidual, y.m_remainingLeastSquaresResidual);
+}
+
 TEST(MovingBodiesWorld, StepsBitForBitAsBulletsOwnWorld) {
     const int sweptBefore = gNumClampedCcdMotions;
     Rig bullet(false), ours(true);
@@ -140,14 +153,7 @@ TEST(MovingBodiesWorld, StepsBitForBitAsBulletsOwnWorld) {
             if (i == 599 && x.getActivationState() == ISLAND_SLEEPING) ++asleep;
         }
         ASSERT_EQ(bullet.dispatcher.getNumManifolds(), ours.dispatcher.getNumManifolds());
-        const btSolverAnalyticsData& x = bullet.solver->m_analyticsData;
-        const btSolverAnalyticsData& y = ours.solver->m_analyticsData;
-        ASSERT_EQ(x.m_numSolverCalls, y.m_numSolverCalls);
-        ASSERT_EQ(x.m_numIterationsUsed, y.m_numIterationsUsed);
-        ASSERT_EQ(x.m_islandId, y.m_islandId);
-        ASSERT_EQ(x.m_numBodies, y.m_numBodies);
-        ASSERT_EQ(x.m_numContactManifolds, y.m_numContactManifolds);
-        ASSERT_EQ(x.m_remainingLeastSquaresResidual, y.m_remainingLeastSquaresResidual);
+        ASSERT_NO_FATAL_FAILURE(sameSolverAnswer(*bullet.solver, *ours.solver));
     }
     // The scene did what it was built for: bodies came to rest and their islands went to sleep.
     EXPECT_GT(asleep, 3) << asleep;
@@ -174,14 +180,7 @@ TEST(MovingBodiesWorld, StepsWithNothingToSolveMatchBullet) {
             ASSERT_TRUE(sameBits(bullet.bodies[b]->getLinearVelocity(), ours.bodies[b]->getLinearVelocity()));
             ASSERT_EQ(bullet.bodies[b]->getActivationState(), ours.bodies[b]->getActivationState());
         }
-        const btSolverAnalyticsData& x = bullet.solver->m_analyticsData;
-        const btSolverAnalyticsData& y = ours.solver->m_analyticsData;
-        ASSERT_EQ(x.m_numSolverCalls, y.m_numSolverCalls);
-        ASSERT_EQ(x.m_numIterationsUsed, y.m_numIterationsUsed);
-        ASSERT_EQ(x.m_islandId, y.m_islandId);
-        ASSERT_EQ(x.m_numBodies, y.m_numBodies);
-        ASSERT_EQ(x.m_numContactManifolds, y.m_numContactManifolds);
-        ASSERT_EQ(x.m_remainingLeastSquaresResidual, y.m_remainingLeastSquaresResidual);
+        ASSERT_NO_FATAL_FAILURE(sameSolverAnswer(*bullet.solver, *ours.solver));
     }
     EXPECT_EQ(ours.bodies[1]->getActivationState(), ISLAND_SLEEPING);  // it came to rest: nothing again
 }
