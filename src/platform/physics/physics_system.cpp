@@ -394,6 +394,9 @@ void PhysicsSystem::syncTransforms() {
     std::vector<std::uint64_t> all;
     all.reserve(entries_.size());
     for (const auto& [serial, entry] : entries_) all.push_back(serial);
+    // In the order the objects were made, not the map's: the bodies reach Bullet in the same order
+    // whatever the scene held before.
+    std::sort(all.begin(), all.end());
     for (std::uint64_t serial : all)
         if (auto it = entries_.find(serial); it != entries_.end()) look(it->second, true);
 }
