@@ -56,7 +56,7 @@ class Input {
     bool getKey(std::string_view key) const { return held_.contains(key); }
     bool getKeyDown(std::string_view key) const { return pressed_.contains(key); }
     bool getKeyUp(std::string_view key) const { return released_.contains(key); }
-    const std::set<std::string, std::less<>>& held() const { return held_; }
+    const NameSet& held() const { return held_; }
 
     // --- pointer and touch
     void pointerDown(int id, glm::vec2 position);
@@ -140,15 +140,15 @@ class Input {
     InputListener* listener_ = nullptr;
     int hearingDepth_ = 0;
 
-    std::set<std::string, std::less<>> held_, pressed_, released_;
+    NameSet held_, pressed_, released_;
     std::vector<PointerPoint> pointers_;
-    std::set<std::string, std::less<>> buttonsHeld_, buttonsPressed_, buttonsReleased_;
+    NameSet buttonsHeld_, buttonsPressed_, buttonsReleased_;
     std::map<std::string, float, std::less<>> axes_;
     std::map<std::string, float, std::less<>> previousAxes_;  // at the end of the last frame
-    std::set<std::string, std::less<>> actionsPressed_;       // on screen, this frame
+    NameSet actionsPressed_;                                  // on screen, this frame
     // Went down since the last step began (gathering), and between the last two steps (this step's).
-    std::set<std::string, std::less<>> sinceStepKeys_, sinceStepButtons_, sinceStepActions_;
-    std::set<std::string, std::less<>> stepKeys_, stepButtons_, stepActions_;
+    NameSet sinceStepKeys_, sinceStepButtons_, sinceStepActions_;
+    NameSet stepKeys_, stepButtons_, stepActions_;
     InputMap map_;
 
     friend class InputMap;

@@ -130,9 +130,9 @@ bool RenderSystem::drawLooked(Drawn& d) {
     glm::vec2 tile = r->uvTile();
     if (tile.x <= 0.0f || tile.y <= 0.0f) tile = picture ? picture->tileMetres : glm::vec2(0.0f);
     const bool twoSlots = r->slots().drawn().size() >= 2;
+    GameObject& o = r->gameObject();
     // Only a renderer that moved or changed what it draws is made again.
     if (!d.mesh || d.base != base || d.tile != tile || d.twoSlots != twoSlots) {
-        GameObject& o = r->gameObject();
         d.base = base;
         d.tile = tile;
         d.twoSlots = twoSlots;
@@ -159,7 +159,6 @@ bool RenderSystem::drawLooked(Drawn& d) {
     }
     // The model is made afresh (not kept: the still items hold it): the object has not moved since
     // the mesh was chosen, or the mesh would have been let go.
-    GameObject& o = r->gameObject();
     glm::mat4 model = o.localToWorld();
     if (d.tiled) model = model * glm::scale(glm::mat4(1.0f), glm::vec3(1.0f) / tiledScale(o.lossyScale()));
     const DrawItem item{d.mesh, r->slots().drawn(), model, r->castShadows(), d.moving, d.uvTile};
