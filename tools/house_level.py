@@ -151,11 +151,13 @@ def walls():
             else:
                 out.append(solid("Lintel%d_%g" % (n, o), c - WALL / 2, c + WALL / 2, DOOR_HEIGHT + 0.2, WALL_HEIGHT,
                                  o - DOOR_GAP / 2, o + DOOR_GAP / 2, "house_wall_trim"))
-    # A coloured band along the top of the outer walls, so the house reads from above.
-    out.append(deco("EavesS", 0, WALL_HEIGHT + 0.1, -7, 20.6, 0.2, 0.5, "house_roof_edge"))
-    out.append(deco("EavesN", 0, WALL_HEIGHT + 0.1, 7, 20.6, 0.2, 0.5, "house_roof_edge"))
-    out.append(deco("EavesW", -10, WALL_HEIGHT + 0.1, 0, 0.5, 0.2, 14.6, "house_roof_edge"))
-    out.append(deco("EavesE", 10, WALL_HEIGHT + 0.1, 0, 0.5, 0.2, 14.6, "house_roof_edge"))
+    # A coloured band along the top of the outer walls, so the house reads from above. Solid, above
+    # anyone's head: the camera's line of sight meets it, so it never stands outside behind the band.
+    top = WALL_HEIGHT + 0.2
+    out.append(solid("EavesS", -10.3, 10.3, WALL_HEIGHT, top, -7.25, -6.75, "house_roof_edge"))
+    out.append(solid("EavesN", -10.3, 10.3, WALL_HEIGHT, top, 6.75, 7.25, "house_roof_edge"))
+    out.append(solid("EavesW", -10.25, -9.75, WALL_HEIGHT, top, -7.3, 7.3, "house_roof_edge"))
+    out.append(solid("EavesE", 9.75, 10.25, WALL_HEIGHT, top, -7.3, 7.3, "house_roof_edge"))
     return out
 
 

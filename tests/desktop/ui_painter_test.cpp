@@ -238,6 +238,10 @@ TEST_F(UiPainterTest, TheFontAtlasGainsALargerSizeOfAFaceWhenTextFirstNeedsIt) {
     const std::vector<float> first = painter_->fontSizes(false);
     ASSERT_FALSE(first.empty());
     EXPECT_LE(first.back(), 48.0f) << "the atlas starts with the text sizes only";
+    // The text sizes hold all of Latin-1 that DejaVu draws (the build's copy of the fonts is cut to
+    // it): 95 ASCII, 96 from U+00A0 on, and ImGui's tab.
+    for (const bool bold : {false, true})
+        for (const float size : first) EXPECT_EQ(painter_->fontGlyphs(bold, size), 95 + 96 + 1) << size;
     const PixelImage small = paint({textOf("BI", 40)});
     EXPECT_EQ(painter_->fontSizes(false), first);
     EXPECT_GT(litPixels(small), 200);

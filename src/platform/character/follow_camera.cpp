@@ -36,12 +36,24 @@ float FollowCamera::clearance(float pitch, float yaw) const {
     return lineOfSightDistance(pivot, back, distance + margin, lineOfSightMask) - margin;
 }
 
+bool FollowCamera::legsHidden(float pitch, float yaw, float clear) const {
+    const glm::vec3 back = -(quatFromEulerDegrees({pitch, yaw, 0.0f}) * glm::vec3(0, 0, 1));
+    const glm::vec3 pivot = target->position() + glm::vec3(0.0f, height, 0.0f);
+    const glm::vec3 legs = target->position() + glm::vec3(0.0f, 0.3f * height, 0.0f);
+    const glm::vec3 toEye = pivot + back * std::max(clear, 0.1f) - legs;
+    const float length = glm::length(toEye);
+    return lineOfSightDistance(legs, toEye / length, length, lineOfSightMask) < length - 1e-3f;
+}
+
 void FollowCamera::place(float yaw, float dt) {
-    // The lowest angle from `Angle` up that sees the character from far enough; rising is quick so
-    // the camera is over the wall before it reaches the character, settling back is slow.
+    // The lowest angle from `Angle` up that sees the character from far enough, its legs as well as
+    // its head (the look at the pivot can pass just over a wall or the eaves that hide the rest);
+    // rising is quick so the camera is over the wall before it reaches the character, settling back
+    // is slow.
     float wanted = Angle;
     float wantedClear = clearance(wanted, yaw);
-    while (wanted < maxAngle && wantedClear < kLiftBelow * distance) {
+    while (wanted < maxAngle &&
+           (wantedClear < kLiftBelow * distance || legsHidden(wanted, yaw, wantedClear))) {
         wanted = std::min(wanted + kLiftStep, maxAngle);
         wantedClear = clearance(wanted, yaw);
     }

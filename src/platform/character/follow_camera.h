@@ -6,7 +6,8 @@
 // round behind after the heading (`smooth` seconds); walking towards it, it holds its heading and
 // backs away, so the character never spins round with it. Where what blocks it would press it into
 // the character's back (a wall just behind, outdoors beside the house), it rises over it, up to
-// `maxAngle`, and settles back to `Angle` when the way is clear. It runs after every frame.
+// `maxAngle`, and settles back to `Angle` when the way is clear; so it does where a wall between
+// hides the character's legs though the pivot over its head is in sight. It runs after every frame.
 
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
@@ -36,6 +37,8 @@ class FollowCamera : public Component {
   private:
     void place(float yaw, float dt);
     float clearance(float pitch, float yaw) const;
+    // Whether the character's legs are out of sight of the camera standing `clear` back at `pitch`.
+    bool legsHidden(float pitch, float yaw, float clear) const;
     float yawVelocity_ = 0.0f;
     float pitch_ = 0.0f;
     float pitchVelocity_ = 0.0f;

@@ -13,6 +13,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
 
+#include "platform/physics/compound_pair_algorithm.h"
 #include "platform/physics/island_solver.h"
 #include "platform/physics/moving_bodies_world.h"
 #include "platform/physics/physics_world_internal.h"
@@ -227,6 +228,7 @@ btDefaultCollisionConstructionInfo smallPools() {
 struct PhysicsWorld::Impl {
     PairFilter filter;
     btDefaultCollisionConfiguration config{smallPools()};
+    CompoundPairAlgorithm::CreateFunc compoundPairs;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     IslandSolver solver;
@@ -255,6 +257,8 @@ struct PhysicsWorld::Impl {
 
     explicit Impl(const PhysicsSettings& settings) {
         filter.bodies = &bodies;
+        dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE,
+                                               &compoundPairs);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         // Only moving bodies get their bounds recomputed each step; statics sleep and are updated by setPose.
         world.setForceUpdateAllAabbs(false);

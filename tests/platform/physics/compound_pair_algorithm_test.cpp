@@ -1,0 +1,154 @@
+// Our algorithm for two compound shapes moves every body bit for bit as Bullet's own: the same scene
+// stepped in a world with Bullet's dispatcher and in one with ours registered.
+
+#include "platform/physics/compound_pair_algorithm.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+namespace binrun::test {
+namespace {
+
+struct Rig {
+    btDefaultCollisionConfiguration config;
+    CompoundPairAlgorithm::CreateFunc compoundPairs;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> statics;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+
+    explicit Rig(bool ours) {
+        if (ours)
+            dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE,
+                                                   &compoundPairs);
+        world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+    }
+    ~Rig() {
+        for (auto& body : bodies) world.removeRigidBody(body.get());
+        for (auto& object : statics) world.removeCollisionObject(object.get());
+    }
+
+    btBoxShape* box(btVector3 half) {
+        shapes.push_back(std::make_unique<btBoxShape>(half));
+        return static_cast<btBoxShape*>(shapes.back().get());
+    }
+    // A box set off its object's centre, as PhysicsWorld makes a collider with a centre: one child, no tree.
+    btCompoundShape* offsetBox(btVector3 half, btVector3 centre) {
+        btBoxShape* child = box(half);
+        auto compound = std::make_unique<btCompoundShape>(false, 1);
+        compound->addChildShape(btTransform(btQuaternion::getIdentity(), centre), child);
+        shapes.push_back(std::move(compound));
+        return static_cast<btCompoundShape*>(shapes.back().get());
+    }
+    // A block of buildings, as PhysicsWorld merges a cell of scenery: a compound with a tree.
+    btCompoundShape* block(const std::vector<btVector3>& at, btVector3 half) {
+        auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(at.size()));
+        for (std::size_t i = 0; i < at.size(); ++i)
+            compound->addChildShape(btTransform(btQuaternion(btVector3(0, 1, 0), 0.1f * i), at[i]),
+                                    box(half));
+        shapes.push_back(std::move(compound));
+        return static_cast<btCompoundShape*>(shapes.back().get());
+    }
+
+    void addStatic(btCollisionShape* shape, btVector3 at) {
+        auto object = std::make_unique<btCollisionObject>();
+        object->setCollisionShape(shape);
+        object->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+        object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        world.addCollisionObject(object.get(), 1, -1);
+        statics.push_back(std::move(object));
+    }
+    btRigidBody& addBody(btCollisionShape* shape, float mass, btVector3 at, btQuaternion turn) {
+        btVector3 inertia;
+        shape->calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+        info.m_startWorldTransform = btTransform(turn, at);
+        bodies.push_back(std::make_unique<btRigidBody>(info));
+        bodies.back()->setActivationState(DISABLE_DEACTIVATION);
+        world.addRigidBody(bodies.back().get(), 1, -1);
+        return *bodies.back();
+    }
+
+    // A block added before and after a sliding "truck" (so the block is first in one pair, second in
+    // the other), both on ground made of offset boxes; the truck slides down the street between the
+    // buildings, grazes one and stops against another; a tumbling block of its own lands on the ground.
+    void build() {
+        addStatic(offsetBox(btVector3(100.0f, 0.5f, 100.0f), btVector3(0.0f, -0.5f, 0.0f)),
+                  btVector3(0, 0, 0));
+        addStatic(
+            block({{-6.0f, 3.0f, 0.0f}, {-6.0f, 3.0f, 12.0f}, {6.5f, 3.0f, 24.0f}, {-6.0f, 3.0f, 36.0f}},
+                  btVector3(4.0f, 3.0f, 4.0f)),
+            btVector3(0.0f, 0.0f, 0.0f));
+        btRigidBody& truck =
+            addBody(offsetBox(btVector3(1.2f, 1.0f, 3.0f), btVector3(0.0f, 1.0f, 0.2f)), 800.0f,
+                    btVector3(-0.2f, 0.05f, -10.0f), btQuaternion(btVector3(0, 1, 0), 0.08f));
+        truck.setLinearVelocity(btVector3(-1.5f, 0.0f, 10.0f));
+        truck.setFriction(0.02f);  // it slides on
+        addStatic(block({{0.0f, 3.0f, 0.0f}, {8.0f, 3.0f, 8.0f}}, btVector3(3.0f, 3.0f, 3.0f)),
+                  btVector3(-2.0f, 0.0f, 50.0f));
+        btRigidBody& tumbler = addBody(
+            block({{0.0f, 0.0f, 0.0f}, {1.5f, 0.5f, 0.0f}, {0.0f, 1.2f, 0.8f}}, btVector3(0.5f, 0.5f, 0.5f)),
+            40.0f, btVector3(20.0f, 4.0f, 5.0f), btQuaternion(btVector3(1, 0, 1), 0.7f));
+        tumbler.setAngularVelocity(btVector3(1.0f, 2.0f, 0.5f));
+    }
+};
+
+bool sameBits(const btVector3& a, const btVector3& b) {
+    return std::memcmp(a.m_floats, b.m_floats, sizeof(float) * 3) == 0;
+}
+
+TEST(CompoundPairAlgorithm, StepsBitForBitAsBulletsOwn) {
+    Rig bullet(false), ours(true);
+    bullet.build();
+    ours.build();
+    int touching = 0, apart = 0;
+    for (int i = 0; i < 500; ++i) {
+        if (i == 100)  // the street's block moves towards the truck (a static collider set somewhere else)
+            for (Rig* rig : {&bullet, &ours}) {
+                btCollisionObject& block = *rig->statics[1];
+                block.getWorldTransform().getOrigin() += btVector3(0.0f, 0.0f, -3.0f);
+                rig->world.updateSingleAabb(&block);
+            }
+        bullet.world.stepSimulation(0.02f, 0, 0.02f);
+        ours.world.stepSimulation(0.02f, 0, 0.02f);
+        SCOPED_TRACE(testing::Message() << "step " << i);
+        for (std::size_t b = 0; b < bullet.bodies.size(); ++b) {
+            const btRigidBody& x = *bullet.bodies[b];
+            const btRigidBody& y = *ours.bodies[b];
+            ASSERT_TRUE(sameBits(x.getWorldTransform().getOrigin(), y.getWorldTransform().getOrigin()));
+            for (int r = 0; r < 3; ++r)
+                ASSERT_TRUE(
+                    sameBits(x.getWorldTransform().getBasis()[r], y.getWorldTransform().getBasis()[r]));
+            ASSERT_TRUE(sameBits(x.getLinearVelocity(), y.getLinearVelocity()));
+            ASSERT_TRUE(sameBits(x.getAngularVelocity(), y.getAngularVelocity()));
+        }
+        ASSERT_EQ(bullet.dispatcher.getNumManifolds(), ours.dispatcher.getNumManifolds());
+        // The truck against the buildings: touching some steps, near but apart in others.
+        int truckOnBuildings = 0;
+        for (int m = 0; m < bullet.dispatcher.getNumManifolds(); ++m) {
+            const btPersistentManifold* manifold = bullet.dispatcher.getManifoldByIndexInternal(m);
+            const bool truck = manifold->getBody0() == bullet.bodies[0].get() ||
+                               manifold->getBody1() == bullet.bodies[0].get();
+            const bool block = manifold->getBody0() == bullet.statics[1].get() ||
+                               manifold->getBody1() == bullet.statics[1].get() ||
+                               manifold->getBody0() == bullet.statics[2].get() ||
+                               manifold->getBody1() == bullet.statics[2].get();
+            if (truck && block && manifold->getNumContacts() > 0) ++truckOnBuildings;
+        }
+        (truckOnBuildings ? touching : apart)++;
+    }
+    EXPECT_GT(touching, 10);
+    EXPECT_GT(apart, 100);
+    EXPECT_GT(bullet.bodies[0]->getWorldTransform().getOrigin().z(), 5.0f);  // it went down the street
+}
+
+}  // namespace
+}  // namespace binrun::test
