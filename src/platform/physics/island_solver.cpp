@@ -8,12 +8,13 @@ btScalar IslandSolver::solveGroup(btCollisionObject** bodies, int numBodies, btP
                                   int numManifolds, btTypedConstraint** constraints, int numConstraints,
                                   const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
                                   btDispatcher* dispatcher) {
-    if (numBodies > 0 || numManifolds > 0 || numConstraints > 0)
+    if (numManifolds > 0 || numConstraints > 0)
         return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds,
                                                                constraints, numConstraints, info, debugDrawer,
                                                                dispatcher);
-    // Bullet's setup over nothing: these fields set, and every pool left empty, as the last finish left
-    // them (the joint sizes and the row orders are sized again by the next setup before they are read).
+    // Bullet's setup with no joint or contact: these fields set, the bodies converted, and every other
+    // pool left empty, as the last finish left them (the joint sizes and the row orders are sized again
+    // by the next setup before they are read).
     assert(m_tmpSolverBodyPool.size() == 0 && m_tmpSolverContactConstraintPool.size() == 0 &&
            m_tmpSolverNonContactConstraintPool.size() == 0 &&
            m_tmpSolverContactFrictionConstraintPool.size() == 0 &&
@@ -25,9 +26,11 @@ btScalar IslandSolver::solveGroup(btCollisionObject** bodies, int numBodies, btP
         m_cachedSolverMode = info.m_solverMode;
     }
     m_maxOverrideNumSolverIterations = 0;
-    // The iterations over no rows (the analytics as Bullet's loop leaves them); the finish has no body
-    // to write back.
-    solveGroupCacheFriendlyIterations(bodies, 0, manifolds, 0, constraints, 0, info, debugDrawer);
+    if (numBodies > 0) convertBodies(bodies, numBodies, info);
+    // The iterations over no rows (the analytics as Bullet's loop leaves them), then Bullet's finish,
+    // which writes the bodies back.
+    solveGroupCacheFriendlyIterations(bodies, numBodies, manifolds, 0, constraints, 0, info, debugDrawer);
+    if (numBodies > 0) solveGroupCacheFriendlyFinish(bodies, numBodies, info);
     return 0.f;
 }
 

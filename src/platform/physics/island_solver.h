@@ -13,8 +13,9 @@ namespace binrun {
 // write-back, gyroscopic term and all, are Bullet's own.
 class IslandSolver : public btSequentialImpulseConstraintSolver {
   public:
-    // With no body, contact or joint at all (every body asleep, or the truck held still), what Bullet's
-    // setup, iterations and finish leave behind, without their walk.
+    // With no contact and no joint (the truck alone on its rays, every body asleep, the truck held
+    // still), what Bullet's setup, iterations and finish leave behind: its own conversion and write-back
+    // of the bodies, without the passes over joints and contacts there are none of.
     btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
                         int numManifolds, btTypedConstraint** constraints, int numConstraints,
                         const btContactSolverInfo& info, btIDebugDraw* debugDrawer,

@@ -49,6 +49,14 @@ void sideImpulse(const btRigidBody& chassis, const btVector3& pos, const btVecto
     impulse = -contactDamping * relVel * jacDiagABInv;
 }
 
+// Whether a matrix of numbers holds a zero (or elements so small their product is one: then it says so
+// too, and the caller takes the long way).
+bool holdsZero(const btMatrix3x3& m) {
+    const btScalar product =
+        m[0][0] * m[0][1] * m[0][2] * m[1][0] * m[1][1] * m[1][2] * m[2][0] * m[2][1] * m[2][2];
+    return product == btScalar(0.);
+}
+
 }  // namespace
 
 void VehicleStep::run(btRaycastVehicle& vehicle, btVehicleRaycaster& raycaster, btRigidBody& ground,
@@ -124,16 +132,27 @@ btQuaternion VehicleStep::HalfAngle::turn(const btVector3& axis, btScalar angle)
 // Bullet's updateWheelTransform makes the wheel's basis as steering x spin x (right, up, forward) and
 // friction reads its right-axis column. Column j of a product m1 x m2 is m2's column j dotted with each
 // row of m1 (btMatrix3x3::operator*, element by element), and m2's right-axis column is -right.
+//
+// A wheel standing straight (a half angle of +0 or -0) turns by a quaternion of signed zeros and a w of 1:
+// a steering matrix of 1s on its diagonal and signed zeros off it. Each element of the product is then
+// the spin matrix's element plus two signed zeros, which is that element itself unless it is a zero;
+// so the product is worked out only if the spin matrix holds a zero (then the zero's sign is Bullet's).
 btVector3 VehicleStep::rightColumn(const btWheelInfo& wheel, WheelTurns& turns) {
-    const btVector3 up = -wheel.m_raycastInfo.m_wheelDirectionWS;
     const btVector3& right = wheel.m_raycastInfo.m_wheelAxleWS;
-    const btQuaternion steeringOrn = turns.steering.turn(up, wheel.m_steering);
-    const btMatrix3x3 steeringMat(steeringOrn);
     const btQuaternion rotatingOrn = turns.spin.turn(right, -wheel.m_rotation);
     const btMatrix3x3 rotatingMat(rotatingOrn);
-    const btMatrix3x3 turn = steeringMat * rotatingMat;
     const btVector3 column(-right[0], -right[1], -right[2]);
     btVector3 out;
+    if (wheel.m_steering * btScalar(0.5) == btScalar(0.) && !holdsZero(rotatingMat)) {
+        for (int r = 0; r < 3; ++r)
+            out[r] =
+                column[0] * rotatingMat[r][0] + column[1] * rotatingMat[r][1] + column[2] * rotatingMat[r][2];
+        return out;
+    }
+    const btVector3 up = -wheel.m_raycastInfo.m_wheelDirectionWS;
+    const btQuaternion steeringOrn = turns.steering.turn(up, wheel.m_steering);
+    const btMatrix3x3 steeringMat(steeringOrn);
+    const btMatrix3x3 turn = steeringMat * rotatingMat;
     for (int r = 0; r < 3; ++r)
         out[r] = column[0] * turn[r][0] + column[1] * turn[r][1] + column[2] * turn[r][2];
     return out;

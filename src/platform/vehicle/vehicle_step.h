@@ -15,6 +15,7 @@ namespace binrun {
 ///   for whoever draws the wheel);
 /// - the second placing of each wheel before its ray (the chassis has not moved since the first);
 /// - the sine and cosine of a wheel's steering or spin angle that is the same as the step before;
+/// - the steering turn of a wheel standing straight, which changes no element of its basis;
 /// - the ground's part of the friction sums and its friction impulse: the ground is Bullet's fixed
 ///   body, of no mass, which adds zeros that change no bit and takes an impulse that moves nothing;
 /// - the relative velocity resolveSingleBilateral works out and throws away;

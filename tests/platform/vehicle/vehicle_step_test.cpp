@@ -88,7 +88,8 @@ struct Rig {
     void step(int i) {
         const float steer = 0.35f * std::sin(i * 0.02f);
         for (int w = 0; w < 4; ++w) {
-            vehicle->setSteeringValue(w < 2 ? steer : 0.0f, w);
+            // The rear wheels stand straight, at +0 and -0 by turns (the zero's sign reaches the basis).
+            vehicle->setSteeringValue(w < 2 ? steer : (i % 2 ? -0.0f : 0.0f), w);
             vehicle->applyEngineForce(i < 400 && w >= 2 ? 9000.0f : 0.0f, w);
             vehicle->setBrake(i >= 400 ? (w >= 2 && i > 520 ? 900.0f : 300.0f) : 0.0f, w);
         }
