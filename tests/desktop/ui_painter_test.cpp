@@ -3,8 +3,8 @@
 // keeps its colours at every size it is drawn (large ones on llvmpipe's fast path, small ones through
 // their mipmaps); a sprite is held at the size it is drawn, at full size once drawn larger, and read
 // again smaller when a new scene draws it small; the
-// font atlas gains the larger sizes, with the kinds of characters drawn at them, when larger text is
-// drawn. Skipped where no GLES
+// font atlas gains the larger sizes, with the kinds of characters drawn at them, before larger text is
+// drawn, and a new scene lets go of the large sizes its first picture does not draw. Skipped where no GLES
 // 3.0 context can be made.
 
 #include "platform/backend/desktop/ui_painter.h"
@@ -246,14 +246,12 @@ TEST_F(UiPainterTest, TheFontAtlasGainsALargerSizeOfAFaceWhenTextFirstNeedsIt) {
     EXPECT_EQ(painter_->fontSizes(false), first);
     EXPECT_GT(litPixels(small), 200);
 
-    // Larger text is drawn from the largest size there is at once, then from its own.
-    const PixelImage stretched = paint({textOf("BI", 180)});
+    // Larger text is drawn from its own size from its first picture on: the size is added before.
     const PixelImage sharp = paint({textOf("BI", 180)});
     EXPECT_EQ(painter_->fontSizes(false).back(), 192.0f);
     EXPECT_EQ(painter_->fontSizes(true), first) << "the bold face gains nothing from regular text";
-    EXPECT_GT(litPixels(stretched), 10 * litPixels(small)) << "180 px text covers about 20 times 40 px text";
-    EXPECT_NEAR(litPixels(sharp), litPixels(stretched), litPixels(stretched) / 5)
-        << "the same text at the same size, only sharper";
+    EXPECT_GT(litPixels(sharp), 10 * litPixels(small)) << "180 px text covers about 20 times 40 px text";
+    EXPECT_EQ(paint({textOf("BI", 180)}).pixels(), sharp.pixels()) << "the second picture is the same";
     // The sizes there were are still there after the atlas is laid out again.
     const PixelImage smallAgain = paint({textOf("BI", 40)});
     EXPECT_EQ(litPixels(smallAgain), litPixels(small));
@@ -261,15 +259,25 @@ TEST_F(UiPainterTest, TheFontAtlasGainsALargerSizeOfAFaceWhenTextFirstNeedsIt) {
     // A large size holds only the kinds of characters drawn at it: the capitals and the space here;
     // a countdown's digits come in as one kind, all of them at once.
     EXPECT_EQ(painter_->fontGlyphs(false, 192.0f), 28) << "26 capitals, the space and ImGui's tab";
-    const PixelImage countdownFirst = paint({textOf("174", 180)});
     const PixelImage countdown = paint({textOf("174", 180)});
     EXPECT_EQ(painter_->fontGlyphs(false, 192.0f), 28 + 18) << "$ % + , - . / 0-9 :";
-    EXPECT_NEAR(litPixels(countdown), litPixels(countdownFirst), litPixels(countdownFirst) / 5)
-        << "drawn from a size that has the digits while its own gains them";
     EXPECT_GT(litPixels(countdown), 10 * litPixels(small));
     paint({textOf("173", 180)});
     EXPECT_EQ(painter_->fontGlyphs(false, 192.0f), 28 + 18);
     EXPECT_EQ(painter_->fontSizes(false).back(), 192.0f);
+
+    // A new scene whose first picture draws no large text lets the large sizes go (the menu's
+    // title is not held through a run); text that is still transparent keeps its size.
+    UiDrawItem fadingIn = textOf("GO", 130);
+    fadingIn.bold = true;
+    fadingIn.color.a = 0;
+    painter_->releaseSpritesNotInNextPaint();
+    paint({textOf("BI", 40), fadingIn});
+    EXPECT_EQ(painter_->fontSizes(false), first);
+    EXPECT_EQ(painter_->fontSizes(true).back(), 144.0f);
+    EXPECT_EQ(painter_->fontGlyphs(true, 144.0f), 28);
+    // Drawn again later in the scene, a size comes back as it was.
+    EXPECT_EQ(paint({textOf("174", 180)}).pixels(), countdown.pixels());
     EXPECT_TRUE(log_.empty()) << log_.front();
 }
 

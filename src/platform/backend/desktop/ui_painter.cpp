@@ -213,9 +213,8 @@ UiPainter::~UiPainter() {
     if (fontTexture_) glDeleteTextures(1, &fontTexture_);
 }
 
-ImFont* UiPainter::fontFor(bool bold, float pixels, const std::string& text) {
-    // The size this text is drawn from; one the atlas lacks (or its characters there) is added
-    // before the next frame, and this frame draws the text from the nearest size that has them.
+unsigned UiPainter::wantFont(bool bold, float pixels, const std::string& text) {
+    // The size this text is drawn from, and the kinds of its characters that size must hold.
     const float* wanted = std::find_if(std::begin(kFontSizes), std::end(kFontSizes),
                                        [&](float size) { return size >= pixels * 0.95f; });
     const float drawnFrom = wanted == std::end(kFontSizes) ? kFontSizes[std::size(kFontSizes) - 1] : *wanted;
@@ -227,6 +226,31 @@ ImFont* UiPainter::fontFor(bool bold, float pixels, const std::string& text) {
             fontsStale_ = true;
         }
     }
+    return needs;
+}
+
+void UiPainter::wantFonts(const std::vector<UiDrawItem>& items, bool newScene) {
+    // A new scene keeps only the large sizes its first picture draws (like its sprites): the menu's
+    // title size is not held through a whole run.
+    const bool shrink = newScene && !fontGrowthFailed_;
+    if (shrink)
+        std::erase_if(fontsWanted_, [](const auto& entry) { return entry.first.second > kLargestTextSize; });
+    // Text that is still transparent counts too: it is about to fade in.
+    for (const UiDrawItem& item : items)
+        if (item.kind != UiDrawItem::Kind::Image && !item.text.empty())
+            wantFont(item.bold, std::max(1.0f, item.fontPixels), item.text);
+    if (shrink) {
+        std::map<std::pair<bool, float>, unsigned> held;
+        for (const bool bold : {false, true})
+            for (const HeldFont& font : bold ? bold_ : regular_) held[{bold, font.size}] = font.kinds;
+        fontsStale_ = held != fontsWanted_;
+    }
+}
+
+ImFont* UiPainter::fontFor(bool bold, float pixels, const std::string& text) {
+    // The sizes a picture draws are added before it is drawn (wantFonts); one still missing (the
+    // atlas could not grow) is drawn from the nearest size that has its characters.
+    const unsigned needs = wantFont(bold, pixels, text);
     const auto& fonts = bold ? bold_ : regular_;
     const HeldFont* best = nullptr;
     for (const HeldFont& font : fonts) {
@@ -430,8 +454,9 @@ std::size_t UiPainter::spritesHeld() const {
 void UiPainter::paint(const std::vector<UiDrawItem>& items, const std::vector<std::string>& overlayLines,
                       int width, int height) {
     ++paints_;
+    wantFonts(items, releaseAfterPaint_);
     if (fontsStale_) {
-        // Between frames the atlas may be laid out again, with the sizes text asked for added.
+        // Before the picture is drawn the atlas is laid out again, with the sizes its text needs.
         fontsStale_ = false;
         if (std::string error = buildFonts(); !error.empty()) {
             if (log_) log_("the UI's larger text sizes: " + error + "; drawn from the nearest there is");

@@ -56,7 +56,8 @@ class UiPainter {
     std::size_t spritesHeld() const;  // sprite textures in memory now
     // Texels the copy of a sprite holds now, mipmaps included (0: none held); for tests.
     std::size_t spriteTexels(const std::string& name) const;
-    // The sizes of a face the font atlas holds now: a size is added when text first needs it.
+    // The sizes of a face the font atlas holds now: a size is added before the first picture whose
+    // text needs it, and a large one a new scene's first picture does not draw is let go.
     std::vector<float> fontSizes(bool bold) const;
     // The glyphs a face holds at a size (0: not held); a large size holds the kinds of characters
     // drawn at it so far (digits and their signs, capitals, small letters, the rest of ASCII).
@@ -69,6 +70,12 @@ class UiPainter {
     // plain panel); reads the file the first time, or again when it is drawn larger than its copy.
     GLuint sprite(const std::string& name, float width, float height, bool whole);
     ImFont* fontFor(bool bold, float pixels, const std::string& text);
+    // Adds the size (and kinds of characters) text of `pixels` is drawn from to the sizes wanted;
+    // returns the kinds it needs there.
+    unsigned wantFont(bool bold, float pixels, const std::string& text);
+    // The sizes the text of a picture needs, wanted before it is drawn; after a new scene has come
+    // in, the large sizes its first picture does not draw are let go.
+    void wantFonts(const std::vector<UiDrawItem>& items, bool newScene);
     // Lays out the faces and sizes in `fontsWanted_` and uploads them; "" or the problem (the atlas
     // there is stays).
     std::string buildFonts();
