@@ -22,6 +22,8 @@ each main session runs one unbroken stretch of code (the level-1 run's in the mi
 part at one end, the benchmark's at the other); then the groups of the other level kinds and of the
 headless runs. Within a group the functions keep the build's present order. Debian's ImGui is built
 without a section per function, so each of its files moves whole, where its first listed function is.
+The list ends with the read-only data's named objects but the type names of lambdas and classes
+local to a function (150 KiB that nothing reads), which the linker then leaves at the data's end.
 
     tools/hot_functions.py                      # build/release, writes cmake/hot_functions.txt
     tools/hot_functions.py --build build/x --out /tmp/hot.txt
@@ -97,6 +99,26 @@ def addresses_run(profile, binary):
                 if line.startswith("ob="):
                     ours = names.get(m.group(1)) == binary
     return seen
+
+
+def read_only_data(binary):
+    """The named objects of the binary's .rodata in their present order, less the type names of
+    classes and lambdas local to a function (`_ZTSZ...`, each std::function's target type: only
+    target_type() reads them, which the game never calls)."""
+    start = end = 0
+    sections = subprocess.run(["readelf", "-SW", binary], capture_output=True, text=True, check=True).stdout
+    for line in sections.splitlines():
+        m = re.match(r"\s*\[\s*\d+\]\s+\.rodata\s+\S+\s+([0-9a-f]+)\s+[0-9a-f]+\s+([0-9a-f]+)", line)
+        if m:
+            start, end = int(m.group(1), 16), int(m.group(1), 16) + int(m.group(2), 16)
+    out = subprocess.run(["nm", "--defined-only", "-n", binary], capture_output=True, text=True, check=True).stdout
+    found = []
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) == 3 and parts[1] in "rRV" and start <= int(parts[0], 16) < end:
+            if not parts[2].startswith("_ZTSZ"):
+                found.append(parts[2])
+    return found
 
 
 def group_order(groups, main_sessions, size):
@@ -199,10 +221,15 @@ def main():
         ordered += sorted(groups[group], key=lambda symbol: (present.get(symbol, len(present)), symbol))
         print("  %5d functions %6.0f KiB  run by %s" % (len(groups[group]), sum(size.get(symbol, 0) for symbol in
               groups[group]) / 1024, ", ".join(sorted(group))))
+    functions_run = len(ordered)
+    # Then the read-only data, so the type names nobody reads end up together at its end.
+    listed = set(ordered)
+    ordered += [name for name in read_only_data(game) if name not in listed]
     with open(a.out, "w") as f:
         f.write("\n".join(ordered) + "\n")
     shutil.rmtree(work)
-    print("hot_functions: %d functions run, written to %s" % (len(ordered), a.out))
+    print("hot_functions: %d functions run and %d read-only objects, written to %s" %
+          (functions_run, len(ordered) - functions_run, a.out))
 
 
 if __name__ == "__main__":
