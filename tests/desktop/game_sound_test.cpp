@@ -6,18 +6,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "app/console.h"
 #include "app/game_app.h"
 #include "platform/audio/audio_host.h"
 #include "platform/audio/wav_file.h"
 #include "progress/statics_.h"
+#include "support/wave_file_play.h"
 
 namespace binrun {
 namespace {
@@ -43,8 +42,9 @@ class GameSoundTest : public ::testing::Test {
         fs::remove_all(dir_);
     }
 
-    // Opens the main menu with the music off and sound as given, clicks "More games", plays 0.5 s in
-    // real time and returns the RMS of the loudest 20 ms heard (negative when OpenAL did not open the file).
+    // Opens the main menu with the music off and sound as given, clicks "More games", plays until the
+    // wave file holds 0.5 s after the click, and returns the RMS of the loudest 20 ms heard (negative when
+    // OpenAL did not open the file).
     double clickInMenu(bool soundOn) {
         fs::remove(out_);
         {
@@ -61,10 +61,7 @@ class GameSoundTest : public ::testing::Test {
             Console console(app);
             const json pressed = console.run("press /Canvas/ButtonMoreGames");
             EXPECT_FALSE(pressed.contains("error")) << pressed.dump();
-            for (int i = 0; i < 30; ++i) {
-                app.frame(1.0 / 60.0);
-                std::this_thread::sleep_for(std::chrono::milliseconds(16));
-            }
+            test::playUntilWritten(out_, 0.5, 30, 1.0 / 60.0, [&] { app.frame(1.0 / 60.0); });
         }  // the device closes with the game, finishing the file
         AudioClipResult heard = loadWav(out_);
         EXPECT_TRUE(heard.ok()) << heard.error;

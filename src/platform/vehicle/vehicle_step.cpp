@@ -62,8 +62,10 @@ bool holdsZero(const btMatrix3x3& m) {
 void VehicleStep::run(btRaycastVehicle& vehicle, btVehicleRaycaster& raycaster, btRigidBody& ground,
                       btScalar step) {
     const int wheels = vehicle.getNumWheels();
-    right_.resize(static_cast<std::size_t>(wheels));
-    turns_.resize(static_cast<std::size_t>(wheels));
+    if (right_.size() != static_cast<std::size_t>(wheels)) {  // sized once: the wheels stay
+        right_.resize(static_cast<std::size_t>(wheels));
+        turns_.resize(static_cast<std::size_t>(wheels));
+    }
     // btRaycastVehicle::updateWheelTransformsWS, the chassis' transform read in place.
     const btTransform& chassisTrans = vehicle.getRigidBody()->getCenterOfMassTransform();
     for (int i = 0; i < wheels; ++i) {
@@ -217,10 +219,12 @@ void VehicleStep::friction(btRaycastVehicle& vehicle, btScalar timeStep) {
     const int wheels = vehicle.getNumWheels();
     if (!wheels) return;
     const auto n = static_cast<std::size_t>(wheels);
-    forward_.resize(n);
-    axle_.resize(n);
-    forwardImpulse_.resize(n);
-    sideImpulse_.resize(n);
+    if (forward_.size() != n) {
+        forward_.resize(n);
+        axle_.resize(n);
+        forwardImpulse_.resize(n);
+        sideImpulse_.resize(n);
+    }
     btRigidBody* chassis = vehicle.getRigidBody();
 
     int numWheelsOnGround = 0;

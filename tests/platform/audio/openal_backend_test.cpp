@@ -2,19 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include <unistd.h>
 
 #include "platform/audio/audio_system.h"
 #include "platform/audio/clip_synth.h"
 #include "platform/audio/wav_file.h"
+#include "support/wave_file_play.h"
 
 namespace binrun {
 namespace {
@@ -61,10 +60,8 @@ class OpenAlWaveTest : public ::testing::Test {
             AudioSourceId source = audio.createSource(s);
             setup(audio, source);
             audio.play(source);
-            for (int frame = 0; frame < 20; ++frame) {  // 0.3 s, longer than the click
-                audio.update(0.015);
-                std::this_thread::sleep_for(std::chrono::milliseconds(15));
-            }
+            // 0.3 s, longer than the click, written to the file before the device closes.
+            test::playUntilWritten(out_, 0.3, 20, 0.015, [&] { audio.update(0.015); });
         }  // closing the device finishes the file
         if (!fs::exists(out_)) return -1.0;
         AudioClipResult heard = loadWav(out_);
