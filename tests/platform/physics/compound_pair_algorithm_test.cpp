@@ -2,10 +2,10 @@
 // stepped in a world with Bullet's dispatcher and in one with ours registered.
 
 #include "platform/physics/compound_pair_algorithm.h"
+#include "support/bullet_bits.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -101,10 +101,6 @@ struct Rig {
     }
 };
 
-bool sameBits(const btVector3& a, const btVector3& b) {
-    return std::memcmp(a.m_floats, b.m_floats, sizeof(float) * 3) == 0;
-}
-
 TEST(CompoundPairAlgorithm, StepsBitForBitAsBulletsOwn) {
     Rig bullet(false), ours(true);
     bullet.build();
@@ -121,14 +117,7 @@ TEST(CompoundPairAlgorithm, StepsBitForBitAsBulletsOwn) {
         ours.world.stepSimulation(0.02f, 0, 0.02f);
         SCOPED_TRACE(testing::Message() << "step " << i);
         for (std::size_t b = 0; b < bullet.bodies.size(); ++b) {
-            const btRigidBody& x = *bullet.bodies[b];
-            const btRigidBody& y = *ours.bodies[b];
-            ASSERT_TRUE(sameBits(x.getWorldTransform().getOrigin(), y.getWorldTransform().getOrigin()));
-            for (int r = 0; r < 3; ++r)
-                ASSERT_TRUE(
-                    sameBits(x.getWorldTransform().getBasis()[r], y.getWorldTransform().getBasis()[r]));
-            ASSERT_TRUE(sameBits(x.getLinearVelocity(), y.getLinearVelocity()));
-            ASSERT_TRUE(sameBits(x.getAngularVelocity(), y.getAngularVelocity()));
+            ASSERT_TRUE(sameMotion(*bullet.bodies[b], *ours.bodies[b])) << "body " << b;
         }
         ASSERT_EQ(bullet.dispatcher.getNumManifolds(), ours.dispatcher.getNumManifolds());
         // The truck against the buildings: touching some steps, near but apart in others.

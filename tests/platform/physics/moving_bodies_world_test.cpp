@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "platform/physics/island_solver.h"
 #include "platform/physics/moving_bodies_world.h"
+#include "support/bullet_bits.h"
 
 extern int gNumClampedCcdMotions;  // Bullet's count of swept moves (btDiscreteDynamicsWorld.cpp)
 
@@ -112,10 +112,6 @@ struct Rig {
     }
 };
 
-bool sameBits(const btVector3& a, const btVector3& b) {
-    return std::memcmp(a.m_floats, b.m_floats, sizeof(float) * 3) == 0;
-}
-
 // What the last step's solver reported: the same calls, iterations, island and residual.
 void sameSolverAnswer(const btSequentialImpulseConstraintSolver& bullet,
                       const btSequentialImpulseConstraintSolver& ours) {
@@ -142,12 +138,7 @@ TEST(MovingBodiesWorld, StepsBitForBitAsBulletsOwnWorld) {
             const btRigidBody& x = *bullet.bodies[b];
             const btRigidBody& y = *ours.bodies[b];
             SCOPED_TRACE(testing::Message() << "step " << i << " body " << b);
-            ASSERT_TRUE(sameBits(x.getWorldTransform().getOrigin(), y.getWorldTransform().getOrigin()));
-            for (int r = 0; r < 3; ++r)
-                ASSERT_TRUE(
-                    sameBits(x.getWorldTransform().getBasis()[r], y.getWorldTransform().getBasis()[r]));
-            ASSERT_TRUE(sameBits(x.getLinearVelocity(), y.getLinearVelocity()));
-            ASSERT_TRUE(sameBits(x.getAngularVelocity(), y.getAngularVelocity()));
+            ASSERT_TRUE(sameMotion(x, y));
             ASSERT_EQ(x.getActivationState(), y.getActivationState());
             ASSERT_EQ(x.getIslandTag(), y.getIslandTag());
             if (i == 599 && x.getActivationState() == ISLAND_SLEEPING) ++asleep;

@@ -2,20 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 
 #include "platform/physics/physics_world.h"
 #include "platform/physics/physics_world_internal.h"
 #include "platform/physics/precise_ray_test.h"
 #include "platform/physics/ray_neighbourhood.h"
+#include "support/bullet_bits.h"
 
 namespace binrun::test {
 namespace {
-
-bool sameBits(const btVector3& a, const btVector3& b) {
-    return std::memcmp(a.m_floats, b.m_floats, sizeof(float) * 3) == 0;
-}
 
 // A block of merged buildings (boxes, a turned box, a sphere, a ramp of triangles), a box with an
 // offset standing alone (a compound without a tree), a slab of ground, and a dynamic crate.

@@ -1,15 +1,17 @@
 // Our step of a Bullet raycast vehicle moves the chassis bit for bit as Bullet's own updateVehicle.
 
 #include "platform/vehicle/vehicle_step.h"
+#include "support/bullet_bits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 namespace binrun {
 namespace {
+
+using test::sameMotion;
 
 // A Bullet world of its own: flat ground with a kerb and a ramp, an 8 t chassis on four wheels driven
 // either by Bullet's updateVehicle or by VehicleStep.
@@ -97,10 +99,6 @@ struct Rig {
     }
 };
 
-bool sameBits(const btVector3& a, const btVector3& b) {
-    return std::memcmp(a.m_floats, b.m_floats, sizeof(float) * 3) == 0;
-}
-
 TEST(VehicleStep, MovesTheChassisBitForBitAsBulletsOwnStep) {
     Rig bullet(false), ours(true);
     int airborne = 0, sliding = 0;
@@ -108,12 +106,7 @@ TEST(VehicleStep, MovesTheChassisBitForBitAsBulletsOwnStep) {
         bullet.step(i);
         ours.step(i);
         SCOPED_TRACE(testing::Message() << "step " << i);
-        const btTransform& a = bullet.chassis->getWorldTransform();
-        const btTransform& b = ours.chassis->getWorldTransform();
-        ASSERT_TRUE(sameBits(a.getOrigin(), b.getOrigin()));
-        for (int r = 0; r < 3; ++r) ASSERT_TRUE(sameBits(a.getBasis()[r], b.getBasis()[r]));
-        ASSERT_TRUE(sameBits(bullet.chassis->getLinearVelocity(), ours.chassis->getLinearVelocity()));
-        ASSERT_TRUE(sameBits(bullet.chassis->getAngularVelocity(), ours.chassis->getAngularVelocity()));
+        ASSERT_TRUE(sameMotion(*bullet.chassis, *ours.chassis));
         for (int w = 0; w < 4; ++w) {
             const btWheelInfo& x = bullet.vehicle->getWheelInfo(w);
             const btWheelInfo& y = ours.vehicle->getWheelInfo(w);
