@@ -46,6 +46,18 @@ unsigned kindsOf(const std::string& text) {
     return kinds;
 }
 
+// The size text of `pixels` is drawn from, and the kinds of its characters that size must hold.
+struct FontNeed {
+    float size;
+    unsigned kinds;
+};
+FontNeed fontNeed(float pixels, const std::string& text) {
+    const float* wanted = std::find_if(std::begin(kFontSizes), std::end(kFontSizes),
+                                       [&](float size) { return size >= pixels * 0.95f; });
+    const float size = wanted == std::end(kFontSizes) ? kFontSizes[std::size(kFontSizes) - 1] : *wanted;
+    return {size, size > kLargestTextSize ? kindsOf(text) : kEveryKind};
+}
+
 // The glyph ranges (pairs, 0-terminated) of a large size holding `kinds`.
 std::vector<ImWchar> rangesOf(unsigned kinds) {
     if (kinds & kAllAscii) return {0x20, 0x7E, 0};
@@ -213,20 +225,14 @@ UiPainter::~UiPainter() {
     if (fontTexture_) glDeleteTextures(1, &fontTexture_);
 }
 
-unsigned UiPainter::wantFont(bool bold, float pixels, const std::string& text) {
-    // The size this text is drawn from, and the kinds of its characters that size must hold.
-    const float* wanted = std::find_if(std::begin(kFontSizes), std::end(kFontSizes),
-                                       [&](float size) { return size >= pixels * 0.95f; });
-    const float drawnFrom = wanted == std::end(kFontSizes) ? kFontSizes[std::size(kFontSizes) - 1] : *wanted;
-    const unsigned needs = drawnFrom > kLargestTextSize ? kindsOf(text) : kEveryKind;
-    if (!fontGrowthFailed_ && needs) {
-        auto [entry, added] = fontsWanted_.try_emplace({bold, drawnFrom}, 0u);
-        if (added || (entry->second | needs) != entry->second) {
-            entry->second |= needs;
-            fontsStale_ = true;
-        }
+void UiPainter::wantFont(bool bold, float pixels, const std::string& text) {
+    const FontNeed need = fontNeed(pixels, text);
+    if (fontGrowthFailed_ || !need.kinds) return;
+    auto [entry, added] = fontsWanted_.try_emplace({bold, need.size}, 0u);
+    if (added || (entry->second | need.kinds) != entry->second) {
+        entry->second |= need.kinds;
+        fontsStale_ = true;
     }
-    return needs;
 }
 
 void UiPainter::wantFonts(const std::vector<UiDrawItem>& items, bool newScene) {
@@ -247,10 +253,10 @@ void UiPainter::wantFonts(const std::vector<UiDrawItem>& items, bool newScene) {
     }
 }
 
-ImFont* UiPainter::fontFor(bool bold, float pixels, const std::string& text) {
-    // The sizes a picture draws are added before it is drawn (wantFonts); one still missing (the
+ImFont* UiPainter::fontFor(bool bold, float pixels, const std::string& text) const {
+    // The sizes a picture draws were added before it is drawn (wantFonts); one still missing (the
     // atlas could not grow) is drawn from the nearest size that has its characters.
-    const unsigned needs = wantFont(bold, pixels, text);
+    const unsigned needs = fontNeed(pixels, text).kinds;
     const auto& fonts = bold ? bold_ : regular_;
     const HeldFont* best = nullptr;
     for (const HeldFont& font : fonts) {

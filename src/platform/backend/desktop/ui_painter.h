@@ -69,10 +69,9 @@ class UiPainter {
     // The sprite's texture for a rect of `width` x `height` screen pixels (0: missing, drawn as a
     // plain panel); reads the file the first time, or again when it is drawn larger than its copy.
     GLuint sprite(const std::string& name, float width, float height, bool whole);
-    ImFont* fontFor(bool bold, float pixels, const std::string& text);
-    // Adds the size (and kinds of characters) text of `pixels` is drawn from to the sizes wanted;
-    // returns the kinds it needs there.
-    unsigned wantFont(bool bold, float pixels, const std::string& text);
+    ImFont* fontFor(bool bold, float pixels, const std::string& text) const;
+    // Adds the size (and kinds of characters) text of `pixels` is drawn from to the sizes wanted.
+    void wantFont(bool bold, float pixels, const std::string& text);
     // The sizes the text of a picture needs, wanted before it is drawn; after a new scene has come
     // in, the large sizes its first picture does not draw are let go.
     void wantFonts(const std::vector<UiDrawItem>& items, bool newScene);
