@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 namespace binrun {
 
@@ -103,20 +104,19 @@ void normalise(std::vector<float>& samples, float peak) {
         for (float& s : samples) s *= peak / top;
 }
 
-AudioClip clip(std::string_view name, std::vector<float> samples) {
-    return AudioClip{std::string(name), kRate, 1, std::move(samples)};
-}
-
-std::vector<float> silence(double seconds) {
-    return std::vector<float>(std::size_t(seconds * kRate), 0.0f);
-}
-
 std::size_t at(double seconds) {
     return std::size_t(seconds * kRate);
 }
 
-AudioClip makeClick() {
-    std::vector<float> s = silence(0.05);
+// How a clip is made: its length, and what adds its sound into that much silence and brings it to
+// its loudness. The length is known without making the sound.
+struct Recipe {
+    std::string_view name;
+    std::size_t frames = 0;
+    std::function<void(std::vector<float>&)> render;
+};
+
+void renderClick(std::vector<float>& s) {
     Noise noise;
     float low = 0.0f;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -127,30 +127,29 @@ AudioClip makeClick() {
         s[i] = float(0.35 * body + 0.3 * thump + 0.25 * low * std::exp(-t / 0.003));
     }
     normalise(s, 0.45f);
-    return clip("click", std::move(s));
 }
 
-AudioClip makePickup() {
-    std::vector<float> s = silence(0.75);
+void renderPickup(std::vector<float>& s) {
     addNote(s, 0, 0.08, midiToHz(83), 0.6f, Timbre::Bell);        // B5
     addNote(s, at(0.08), 0.5, midiToHz(88), 0.7f, Timbre::Bell);  // E6
     normalise(s, 0.6f);
-    return clip("pickup", std::move(s));
 }
 
-AudioClip makeJingle(std::string_view name, const std::vector<int>& notes, double step, double last) {
-    std::vector<float> s = silence(step * double(notes.size() - 1) + last + 0.4);
-    for (std::size_t k = 0; k < notes.size(); ++k) {
-        bool final = k + 1 == notes.size();
-        addNote(s, at(step * double(k)), final ? last : step * 0.9, midiToHz(notes[k]), 0.5f, Timbre::Pluck);
-        if (final) addNote(s, at(step * double(k)), last, midiToHz(notes[k] - 12), 0.3f, Timbre::Bass);
-    }
-    normalise(s, 0.6f);
-    return clip(name, std::move(s));
+Recipe jingle(std::string_view name, std::vector<int> notes, double step, double last) {
+    return {name, at(step * double(notes.size() - 1) + last + 0.4),
+            [notes, step, last](std::vector<float>& s) {
+                for (std::size_t k = 0; k < notes.size(); ++k) {
+                    bool final = k + 1 == notes.size();
+                    addNote(s, at(step * double(k)), final ? last : step * 0.9, midiToHz(notes[k]), 0.5f,
+                            Timbre::Pluck);
+                    if (final)
+                        addNote(s, at(step * double(k)), last, midiToHz(notes[k] - 12), 0.3f, Timbre::Bass);
+                }
+                normalise(s, 0.6f);
+            }};
 }
 
-AudioClip makeExtraTime() {
-    std::vector<float> s = silence(0.16);
+void renderExtraTime(std::vector<float>& s) {
     double phase = 0.0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         double t = double(i) / kRate;
@@ -160,12 +159,12 @@ AudioClip makeExtraTime() {
         s[i] = float(env * (std::sin(phase) + 0.2 * std::sin(2.0 * phase)));
     }
     normalise(s, 0.5f);
-    return clip("extra_time", std::move(s));
 }
 
-AudioClip makeHiss() {
-    const double seconds = 0.9;
-    std::vector<float> s = silence(seconds);
+constexpr double kHissSeconds = 0.9;
+
+void renderHiss(std::vector<float>& s) {
+    const double seconds = kHissSeconds;
     Noise noise;
     float low = 0.0f, prev = 0.0f;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -179,13 +178,11 @@ AudioClip makeHiss() {
         s[i] = float(env * (0.7 * band + 0.3 * low));
     }
     normalise(s, 0.4f);
-    return clip("hiss", std::move(s));
 }
 
-AudioClip makeEngine() {
-    // Every partial is a whole number of hertz, so one second holds whole cycles of all of them and
-    // the clip loops with no seam. 201 Hz against 200 Hz gives the hum a slow 1 Hz throb.
-    std::vector<float> s = silence(1.0);
+// Every partial is a whole number of hertz, so one second holds whole cycles of all of them and
+// the clip loops with no seam. 201 Hz against 200 Hz gives the hum a slow 1 Hz throb.
+void renderEngine(std::vector<float>& s) {
     const double partials[][2] = {{50, 1.0}, {100, 0.6}, {150, 0.35}, {200, 0.25}, {201, 0.15}, {300, 0.1}};
     for (std::size_t i = 0; i < s.size(); ++i) {
         double t = double(i) / kRate;
@@ -195,7 +192,6 @@ AudioClip makeEngine() {
         s[i] = float(v);
     }
     normalise(s, 0.5f);
-    return clip("engine", std::move(s));
 }
 
 struct Note {
@@ -205,34 +201,33 @@ struct Note {
 };
 
 // Four bars of 4/4 over C, Am, F, G; rendered on a loop so the last notes ring into the first.
-AudioClip makeTune(std::string_view name, double bpm, const std::vector<Note>& melody,
-                   const std::vector<Note>& bass, bool ticks) {
+Recipe tune(std::string_view name, double bpm, std::vector<Note> melody, std::vector<Note> bass, bool ticks) {
     const auto eighth = std::size_t(std::lround(30.0 / bpm * kRate));
-    std::vector<float> s(eighth * 32, 0.0f);
-    const double eighthSeconds = double(eighth) / kRate;
-    for (const Note& n : melody)
-        addNote(s, eighth * n.start, eighthSeconds * n.length * 0.9, midiToHz(n.midi), 0.28f, Timbre::Flute,
-                true);
-    for (const Note& n : bass)
-        addNote(s, eighth * n.start, eighthSeconds * n.length * 0.8, midiToHz(n.midi), 0.32f, Timbre::Bass,
-                true);
-    if (ticks) {
-        Noise noise;
-        for (int k = 1; k < 32; k += 2) {  // off-beat ticks
-            for (std::size_t i = 0; i < std::size_t(0.03 * kRate); ++i) {
-                double t = double(i) / kRate;
-                s[eighth * k + i] += float(0.06 * noise.next() * std::exp(-t / 0.006));
-            }
-        }
-    }
-    normalise(s, 0.7f);
-    return clip(name, std::move(s));
+    return {name, eighth * 32, [eighth, melody, bass, ticks](std::vector<float>& s) {
+                const double eighthSeconds = double(eighth) / kRate;
+                for (const Note& n : melody)
+                    addNote(s, eighth * n.start, eighthSeconds * n.length * 0.9, midiToHz(n.midi), 0.28f,
+                            Timbre::Flute, true);
+                for (const Note& n : bass)
+                    addNote(s, eighth * n.start, eighthSeconds * n.length * 0.8, midiToHz(n.midi), 0.32f,
+                            Timbre::Bass, true);
+                if (ticks) {
+                    Noise noise;
+                    for (int k = 1; k < 32; k += 2) {  // off-beat ticks
+                        for (std::size_t i = 0; i < std::size_t(0.03 * kRate); ++i) {
+                            double t = double(i) / kRate;
+                            s[eighth * k + i] += float(0.06 * noise.next() * std::exp(-t / 0.006));
+                        }
+                    }
+                }
+                normalise(s, 0.7f);
+            }};
 }
 
 // Root notes of the four bars (C3, A2, F2, G2).
 constexpr int kRoots[4] = {48, 45, 41, 43};
 
-AudioClip makeMenuMusic() {
+Recipe menuMusic() {
     std::vector<Note> melody = {
         {72, 0, 2},  {76, 2, 2},  {79, 4, 2},  {76, 6, 2},   // C: C5 E5 G5 E5
         {81, 8, 2},  {79, 10, 2}, {76, 12, 4},               // Am: A5 G5 E5
@@ -244,10 +239,10 @@ AudioClip makeMenuMusic() {
         bass.push_back({kRoots[bar], bar * 8, 4});
         bass.push_back({kRoots[bar] + 7, bar * 8 + 4, 4});  // the fifth on beat three
     }
-    return makeTune("menu_music", 100.0, melody, bass, false);
+    return tune("menu_music", 100.0, melody, bass, false);
 }
 
-AudioClip makeRunMusic() {
+Recipe runMusic() {
     const int bars[4][8] = {
         {79, 76, 79, 84, 79, 76, 72, 76},  // C
         {81, 76, 81, 84, 81, 76, 72, 76},  // Am
@@ -261,17 +256,15 @@ AudioClip makeRunMusic() {
             bass.push_back({kRoots[bar] + (k % 2 ? 12 : 0), bar * 8 + k, 1});  // root and octave bounce
         }
     }
-    return makeTune("run_music", 132.0, melody, bass, true);
+    return tune("run_music", 132.0, melody, bass, true);
 }
 
-AudioClip makeTaskComplete() {
-    std::vector<float> s = silence(0.9);
+void renderTaskComplete(std::vector<float>& s) {
     const int notes[] = {76, 79, 84};  // E5 G5 C6, quick and bright
     for (int k = 0; k < 3; ++k)
         addNote(s, at(0.07 * k), k == 2 ? 0.45 : 0.07, midiToHz(notes[k]), k == 2 ? 0.7f : 0.5f,
                 Timbre::Bell);
     normalise(s, 0.6f);
-    return clip("task_complete", std::move(s));
 }
 
 // ---- the baby's voice -----------------------------------------------------------------------------
@@ -356,28 +349,23 @@ const std::vector<Formant> kOo = {{350, 120, 1.0}, {900, 200, 0.35}};           
 const std::vector<Formant> kAh = {{1000, 180, 1.0}, {1900, 260, 0.5}, {3100, 400, 0.2}};  // "ah", a cry
 
 // Two soft coos, silent at both ends so the loop has no seam.
-AudioClip makeBabyHappy() {
-    std::vector<float> s = silence(3.2);
+void renderBabyHappy(std::vector<float>& s) {
     addVoice(s, 0.25, 0.75, {380, 470, 520, 430}, kOo, 0.5f);
     addVoice(s, 1.55, 0.9, {420, 560, 500, 400, 360}, kOo, 0.45f);
     normalise(s, 0.45f);
-    return clip("baby_happy", std::move(s));
 }
 
 // A short giggle: five quick "ha"s, higher and then falling away.
-AudioClip makeBabyGiggle() {
-    std::vector<float> s = silence(0.9);
+void renderBabyGiggle(std::vector<float>& s) {
     const double pitch[] = {520, 600, 640, 580, 500};
     for (int k = 0; k < 5; ++k)
         addVoice(s, 0.03 + 0.15 * k, 0.1, {pitch[k], pitch[k] * 1.08, pitch[k]}, kAh, k == 4 ? 0.4f : 0.55f,
                  0.0);
     normalise(s, 0.5f);
-    return clip("baby_giggle", std::move(s));
 }
 
 // Crying: two long wails with a catch of breath between them; loops with no seam.
-AudioClip makeBabyCry() {
-    std::vector<float> s = silence(3.0);
+void renderBabyCry(std::vector<float>& s) {
     addVoice(s, 0.1, 1.15, {430, 540, 560, 520, 380}, kAh, 0.6f, 0.04);
     Noise noise;
     for (std::size_t i = at(1.4); i < at(1.62); ++i) {  // the gasp
@@ -386,33 +374,76 @@ AudioClip makeBabyCry() {
     }
     addVoice(s, 1.7, 1.2, {450, 580, 600, 540, 400}, kAh, 0.6f, 0.04);
     normalise(s, 0.5f);
-    return clip("baby_cry", std::move(s));
 }
+
+// Every clip, in the order names() lists them.
+const std::vector<Recipe>& recipes() {
+    static const std::vector<Recipe> kRecipes = {
+        {"click", at(0.05), renderClick},
+        {"pickup", at(0.75), renderPickup},
+        jingle("fail", {67, 66, 65, 64}, 0.22, 0.7),  // G4 F#4 F4 E4, sliding down
+        jingle("pass", {60, 64, 67, 72}, 0.12, 0.7),  // C4 E4 G4 C5
+        {"extra_time", at(0.16), renderExtraTime},
+        {"hiss", at(kHissSeconds), renderHiss},
+        {"engine", at(1.0), renderEngine},
+        menuMusic(),
+        runMusic(),
+        {"task_complete", at(0.9), renderTaskComplete},
+        {"baby_happy", at(3.2), renderBabyHappy},
+        {"baby_giggle", at(0.9), renderBabyGiggle},
+        {"baby_cry", at(3.0), renderBabyCry},
+    };
+    return kRecipes;
+}
+
+const Recipe* findRecipe(std::string_view name) {
+    for (const Recipe& r : recipes())
+        if (r.name == name) return &r;
+    return nullptr;
+}
+
+std::vector<float> render(const Recipe& recipe) {
+    std::vector<float> s(recipe.frames, 0.0f);
+    recipe.render(s);
+    return s;
+}
+
+// A synthesised clip's samples, made when they are first read.
+class SynthClipSamples : public ClipSamples {
+  public:
+    explicit SynthClipSamples(const Recipe& recipe) : ClipSamples(kRate, 1, recipe.frames), recipe_(recipe) {}
+    void read(std::span<int16_t> out) override {
+        if (samples_.empty()) samples_ = render(recipe_);
+        for (int16_t& v : out) v = pcm16(samples_[next_++]);
+    }
+
+  private:
+    const Recipe& recipe_;
+    std::vector<float> samples_;
+    std::size_t next_ = 0;
+};
 
 }  // namespace
 
 const std::vector<std::string_view>& ClipSynth::names() {
-    static const std::vector<std::string_view> kNames = {
-        "click",      "pickup",    "fail",          "pass",       "extra_time",  "hiss",    "engine",
-        "menu_music", "run_music", "task_complete", "baby_happy", "baby_giggle", "baby_cry"};
+    static const std::vector<std::string_view> kNames = [] {
+        std::vector<std::string_view> names;
+        for (const Recipe& r : recipes()) names.push_back(r.name);
+        return names;
+    }();
     return kNames;
 }
 
 std::optional<AudioClip> ClipSynth::make(std::string_view name) {
-    if (name == "click") return makeClick();
-    if (name == "pickup") return makePickup();
-    if (name == "fail") return makeJingle("fail", {67, 66, 65, 64}, 0.22, 0.7);  // G4 F#4 F4 E4, sliding down
-    if (name == "pass") return makeJingle("pass", {60, 64, 67, 72}, 0.12, 0.7);  // C4 E4 G4 C5
-    if (name == "extra_time") return makeExtraTime();
-    if (name == "hiss") return makeHiss();
-    if (name == "engine") return makeEngine();
-    if (name == "menu_music") return makeMenuMusic();
-    if (name == "run_music") return makeRunMusic();
-    if (name == "task_complete") return makeTaskComplete();
-    if (name == "baby_happy") return makeBabyHappy();
-    if (name == "baby_giggle") return makeBabyGiggle();
-    if (name == "baby_cry") return makeBabyCry();
-    return std::nullopt;
+    const Recipe* recipe = findRecipe(name);
+    if (!recipe) return std::nullopt;
+    return AudioClip{std::string(name), kRate, 1, render(*recipe)};
+}
+
+std::unique_ptr<ClipSamples> ClipSynth::samples(std::string_view name) {
+    const Recipe* recipe = findRecipe(name);
+    if (!recipe) return nullptr;
+    return std::make_unique<SynthClipSamples>(*recipe);
 }
 
 }  // namespace binrun

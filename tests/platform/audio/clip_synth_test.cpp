@@ -26,6 +26,26 @@ TEST(ClipSynth, EveryNamedClipIsAudibleUnclippedAndTheSameEachTime) {
     EXPECT_FALSE(ClipSynth::make("Click").has_value());
 }
 
+// What a backend reads, in blocks of any size, is the made clip as 16-bit PCM, to the bit; the
+// length is known before anything is read.
+TEST(ClipSynth, SamplesReadInBlocksAreTheClipAsPcm16) {
+    for (std::string_view name : ClipSynth::names()) {
+        SCOPED_TRACE(std::string(name));
+        const AudioClip clip = *ClipSynth::make(name);
+        std::unique_ptr<ClipSamples> samples = ClipSynth::samples(name);
+        ASSERT_TRUE(samples);
+        EXPECT_EQ(samples->frames(), clip.frameCount());
+        EXPECT_EQ(samples->channels(), clip.channels);
+        EXPECT_EQ(samples->sampleRate(), clip.sampleRate);
+        EXPECT_EQ(samples->duration(), clip.duration());
+        std::vector<int16_t> pcm(samples->frames());
+        for (std::size_t at = 0, block = 1; at < pcm.size(); at += block, block = block * 3 + 7)
+            samples->read(std::span(pcm).subspan(at, std::min(block, pcm.size() - at)));
+        EXPECT_EQ(pcm, clip.toPcm16());
+    }
+    EXPECT_FALSE(ClipSynth::samples("Click"));
+}
+
 // A loop is seamless when the jump from its last sample back to its first is no bigger than the
 // steps inside it.
 TEST(ClipSynth, LoopsHaveNoSeam) {
