@@ -6,8 +6,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_ids.h"
+#include "platform/audio/clip_samples.h"
 
 namespace binrun {
 
@@ -33,12 +33,13 @@ struct AudioListenerState {
 
 // Where the audio system's decisions become sound (or stay state, headless). The system calls
 // addClip once per clip, then render once per update with every live voice; a voice missing from
-// a render call has ended and must stop.
+// a render call has ended and must stop. A backend reads a clip's samples in addClip, or never:
+// they are made as they are read, and not kept by the caller.
 class AudioBackend {
   public:
     virtual ~AudioBackend() = default;
     virtual std::string_view name() const = 0;
-    virtual void addClip(AudioClipId id, const AudioClip& clip) = 0;
+    virtual void addClip(AudioClipId id, ClipSamples& samples) = 0;
     virtual void render(const AudioListenerState& listener, std::span<const AudioVoice> voices) = 0;
 };
 

@@ -5,12 +5,13 @@
 
 namespace binrun {
 
+int16_t pcm16(float sample) {
+    return int16_t(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));
+}
+
 std::vector<int16_t> AudioClip::toPcm16() const {
     std::vector<int16_t> pcm(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        float s = std::clamp(samples[i], -1.0f, 1.0f);
-        pcm[i] = int16_t(std::lround(s * 32767.0f));
-    }
+    for (std::size_t i = 0; i < samples.size(); ++i) pcm[i] = pcm16(samples[i]);
     return pcm;
 }
 

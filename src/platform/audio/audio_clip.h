@@ -8,6 +8,9 @@
 
 namespace binrun {
 
+// One sample as signed 16-bit PCM (clamped, rounded): what every clip becomes for a sound device.
+int16_t pcm16(float sample);
+
 // A sound held in memory: interleaved float samples in [-1, 1], one or two channels.
 // Clips are values; the audio system keeps the ones it plays (see AudioSystem::addClip).
 struct AudioClip {

@@ -24,13 +24,13 @@ AudioClipId AudioHost::clip(const std::string& name) {
     auto it = clips_.find(name);
     if (it != clips_.end()) return it->second;
     AudioClipId id;
-    if (std::optional<AudioClip> made = ClipSynth::make(name)) {
-        id = audio_.addClip(std::move(*made));
+    if (std::unique_ptr<ClipSamples> made = ClipSynth::samples(name)) {
+        id = audio_.addClip(name, *made);
     } else if (!assetsDir_.empty()) {
         AudioClipResult r = loadWav(assetsDir_ + "/audio/" + name + ".wav");
         if (r.clip) {
             r.clip->name = name;
-            id = audio_.addClip(std::move(*r.clip));
+            id = audio_.addClip(*r.clip);
         } else if (Engine* e = Engine::current()) {
             e->log().line("audio clip \"" + name + "\": " + r.error);
         }

@@ -4,7 +4,8 @@
 // Mixers live for the whole run (their settings carry across scene loads): "MainMixer" exposes "vM"
 // (its "Music" group) and "vFX" (its "SFX" group); any other mixer a scene names is created on first
 // use with one exposed parameter "Master" on its root group. Clips by name are synthesised
-// (ClipSynth) or read from assets/audio/NAME.wav, once. Each frame's draw hook moves the listener to
+// (ClipSynth) or read from assets/audio/NAME.wav, once; a synthesised clip's samples are made only
+// when the backend reads them (the silent one never does). Each frame's draw hook moves the listener to
 // the AudioListener (or the main camera) and advances the sounds in real time.
 
 #include <map>

@@ -24,10 +24,15 @@ AudioSystem::~AudioSystem() = default;
 
 // --- clips and mixers -------------------------------------------------------------------------
 
-AudioClipId AudioSystem::addClip(AudioClip clip) {
-    clips_.push_back({clip.name, clip.duration()});
+AudioClipId AudioSystem::addClip(const AudioClip& clip) {
+    StoredClipSamples samples(clip);
+    return addClip(clip.name, samples);
+}
+
+AudioClipId AudioSystem::addClip(std::string name, ClipSamples& samples) {
+    clips_.push_back({std::move(name), samples.duration()});
     AudioClipId id{uint32_t(clips_.size())};
-    backend_->addClip(id, clip);
+    backend_->addClip(id, samples);
     return id;
 }
 

@@ -73,9 +73,10 @@ class AudioSystem {
     AudioBackend& backend() { return *backend_; }
 
     // Clips. Names need not be unique; findClip returns the first one added. The samples go to the
-    // backend (OpenAL keeps its own 16-bit copy; headless needs none): the system keeps each clip's
-    // name and length only.
-    AudioClipId addClip(AudioClip clip);
+    // backend (OpenAL keeps its own 16-bit copy; headless reads none, so a made clip is never made):
+    // the system keeps each clip's name and length only.
+    AudioClipId addClip(const AudioClip& clip);
+    AudioClipId addClip(std::string name, ClipSamples& samples);
     AudioClipId findClip(std::string_view name) const;
     const HeldClip* clip(AudioClipId id) const;
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/clip_samples.h"
 
 namespace binrun {
 
@@ -26,6 +28,9 @@ class ClipSynth {
     static const std::vector<std::string_view>& names();
     // The named clip, or nothing for a name not in names().
     static std::optional<AudioClip> make(std::string_view name);
+    // The named clip's samples as a backend reads them (the same as make(name)'s, as 16-bit PCM),
+    // made only when read; null for a name not in names().
+    static std::unique_ptr<ClipSamples> samples(std::string_view name);
 };
 
 }  // namespace binrun

@@ -2,7 +2,7 @@
 
 namespace binrun {
 
-void HeadlessAudioBackend::addClip(AudioClipId, const AudioClip&) {
+void HeadlessAudioBackend::addClip(AudioClipId, ClipSamples&) {
     ++clipCount_;
 }
 

@@ -7,11 +7,11 @@
 namespace binrun {
 
 // Silent backend: keeps exactly what it was last told to render, for tests and for running with no
-// audio device.
+// audio device. It never reads a clip's samples, so none are made.
 class HeadlessAudioBackend : public AudioBackend {
   public:
     std::string_view name() const override { return "headless"; }
-    void addClip(AudioClipId id, const AudioClip& clip) override;
+    void addClip(AudioClipId id, ClipSamples& samples) override;  // reads nothing
     void render(const AudioListenerState& listener, std::span<const AudioVoice> voices) override;
 
     int clipCount() const { return clipCount_; }

@@ -16,6 +16,7 @@
 #include "platform/physics/compound_pair_algorithm.h"
 #include "platform/physics/island_solver.h"
 #include "platform/physics/moving_bodies_world.h"
+#include "platform/physics/near_fixed_broadphase.h"
 #include "platform/physics/physics_world_internal.h"
 #include "platform/physics/precise_ray_test.h"
 
@@ -230,7 +231,7 @@ struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config{smallPools()};
     CompoundPairAlgorithm::CreateFunc compoundPairs;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    NearFixedBroadphase broadphase;
     IslandSolver solver;
     MovingBodiesWorld world{&dispatcher, &broadphase, &solver, &config};
     // What a joint to "the world" holds on to: a body of no mass that is never added.

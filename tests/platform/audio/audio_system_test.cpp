@@ -96,6 +96,31 @@ TEST_F(AudioSystemTest, EffectiveGainIsListenerTimesGroupTimesVolumeTimesDistanc
     EXPECT_EQ(audio.listenerVolume(), 1.0f);
 }
 
+// Samples that count their reads: the silent backend never asks for them, so a made clip is never
+// made; its length is all the system keeps.
+struct CountedSamples : ClipSamples {
+    CountedSamples() : ClipSamples(1000, 1, 2500) {}
+    void read(std::span<int16_t> out) override { reads += int(out.size()); }
+    int reads = 0;
+};
+
+TEST(AudioSystem, TheSilentBackendReadsNoSamplesAndTheLengthStillEndsTheSound) {
+    AudioSystem audio;
+    CountedSamples samples;
+    AudioSourceSettings s;
+    s.clip = audio.addClip("hum", samples);
+    EXPECT_EQ(samples.reads, 0);
+    ASSERT_TRUE(audio.clip(s.clip));
+    EXPECT_EQ(audio.clip(s.clip)->name, "hum");
+    EXPECT_EQ(audio.clip(s.clip)->duration, 2.5);
+    AudioSourceId source = audio.createSource(s);
+    audio.play(source);
+    audio.update(2.4);
+    EXPECT_TRUE(audio.isPlaying(source));
+    audio.update(0.2);
+    EXPECT_FALSE(audio.isPlaying(source));
+}
+
 TEST_F(AudioSystemTest, SoundsThatDoNotLoopEndAfterTheirLengthOverPitch) {
     AudioSourceSettings s;
     s.clip = click;  // 0.5 s

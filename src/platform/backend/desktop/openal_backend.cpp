@@ -98,15 +98,16 @@ OpenAlBackend::~OpenAlBackend() {
     alcCloseDevice(device_);
 }
 
-void OpenAlBackend::addClip(AudioClipId id, const AudioClip& clip) {
+void OpenAlBackend::addClip(AudioClipId id, ClipSamples& samples) {
     if (buffers_.size() < id.value) buffers_.resize(id.value, 0);
-    std::vector<int16_t> pcm = clip.toPcm16();
+    std::vector<int16_t> pcm(samples.frames() * std::size_t(samples.channels()));
+    samples.read(pcm);
     alGetError();
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
     if (alGetError() != AL_NO_ERROR) return;  // that clip stays silent
-    alBufferData(buffer, clip.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
-                 ALsizei(pcm.size() * sizeof(int16_t)), clip.sampleRate);
+    alBufferData(buffer, samples.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
+                 ALsizei(pcm.size() * sizeof(int16_t)), samples.sampleRate());
     if (alGetError() != AL_NO_ERROR) {
         alDeleteBuffers(1, &buffer);
         return;

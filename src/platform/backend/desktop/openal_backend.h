@@ -38,7 +38,7 @@ class OpenAlBackend : public AudioBackend {
 
     std::string_view name() const override { return "openal"; }
     const std::string& deviceName() const { return deviceName_; }
-    void addClip(AudioClipId id, const AudioClip& clip) override;
+    void addClip(AudioClipId id, ClipSamples& samples) override;
     void render(const AudioListenerState& listener, std::span<const AudioVoice> voices) override;
 
   private:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/game_files.h"
+#include "platform/render/gl/gl_texture_levels.h"
 #include "platform/render/png_file.h"
 
 namespace binrun {
@@ -338,8 +339,8 @@ PixelImage squeezeMiddle(const PixelImage& image, int first, int last, int keep,
 
 }  // namespace
 
-bool UiPainter::upload(const std::string& name, Sprite& s, float width, float height, bool fullSize,
-                       bool whole) {
+bool UiPainter::upload(const std::string& name, Sprite& s, float width, float height, float scale, bool whole,
+                       bool mipmaps) {
     PngRead read = readPng(spritesDir_ + "/" + name + ".png");
     if (!read.ok() || read.image.empty()) {
         if (log_)
@@ -349,7 +350,7 @@ bool UiPainter::upload(const std::string& name, Sprite& s, float width, float he
     }
     s.width = static_cast<float>(read.image.width());
     s.height = static_cast<float>(read.image.height());
-    const float scale = fullSize ? 1.0f : std::min(1.0f, drawnScale(s, width, height));
+    if (scale == kDrawnSize) scale = std::min(1.0f, drawnScale(s, width, height));
     // The copy is a whole number of texels: a little over the drawn size rather than under.
     const int wide = std::clamp(static_cast<int>(std::ceil(s.width * scale - 0.05f)), 1, read.image.width());
     const int high =
@@ -378,20 +379,18 @@ bool UiPainter::upload(const std::string& name, Sprite& s, float width, float he
     s.texelsHigh = copy.height();
     if (!s.id) glGenTextures(1, &s.id);
     glBindTexture(GL_TEXTURE_2D, s.id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // In llvmpipe's own pixel order where the driver takes it (see setFilter).
     std::vector<unsigned char>& pixels = copy.pixels();
     if (bgra_)
         for (size_t i = 0; i + 3 < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
-    glTexImage2D(GL_TEXTURE_2D, 0, bgra_ ? kBgra : GL_RGBA8, s.texelsWide, s.texelsHigh, 0,
-                 bgra_ ? kBgra : GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     // Only the copy's own level until the sprite is drawn below half of it.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    uploadTextureLevels(copy, bgra_ ? kBgra : GL_RGBA8, bgra_ ? kBgra : GL_RGBA, mipmaps);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    s.hasMipmaps = s.mipmapped = false;
+    s.hasMipmaps = mipmaps;
+    s.mipmapped = false;
     return true;
 }
 
@@ -400,11 +399,6 @@ void UiPainter::setFilter(Sprite& s, float drawn) {
     if (mipmapped == s.mipmapped) return;
     s.mipmapped = mipmapped;
     glBindTexture(GL_TEXTURE_2D, s.id);
-    if (mipmapped && !s.hasMipmaps) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
-        glGenerateMipmap(GL_TEXTURE_2D);
-        s.hasMipmaps = true;
-    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
 }
 
@@ -418,7 +412,7 @@ GLuint UiPainter::sprite(const std::string& name, float width, float height, boo
                 for (size_t k = 0; k < 4; ++k)
                     if (border[k].is_number()) s.border[k] = std::max(0.0f, border[k].get<float>());
         }
-        upload(name, s, width, height, false, whole);
+        upload(name, s, width, height, kDrawnSize, whole);
         it = sprites_.emplace(name, s).first;
     }
     Sprite& s = it->second;
@@ -429,13 +423,17 @@ GLuint UiPainter::sprite(const std::string& name, float width, float height, boo
     // A button that pulses grows by a tenth: that is drawn from the copy it has.
     // Drawn whole (a fill), a sliced sprite squeezed for its nine pieces is read again as it is.
     if (whole && !s.whole)
-        upload(name, s, width, height, true, true);
+        upload(name, s, width, height, 1.0f, true);
     else if (drawn > s.scale * 1.12f && s.scale < 1.0f)
-        upload(name, s, width, height, true, s.whole);
+        upload(name, s, width, height, 1.0f, s.whole);
     // The last scene drew it large (the shop's truck), this one small (the HUD's): its first picture
     // reads it again at the new size rather than keep the large copy and add mipmaps to it.
     else if (firstDrawOfScene && drawn < 0.5f * s.scale)
-        upload(name, s, width, height, false, whole);
+        upload(name, s, width, height, kDrawnSize, whole);
+    // Drawn below half its copy within a scene (a shrinking picture): the same copy again, with its
+    // mipmaps. Should the file have gone, the copy is read through its one level, not read again.
+    if (drawn < 0.5f * s.scale && !s.hasMipmaps && !upload(name, s, width, height, s.scale, s.whole, true))
+        s.hasMipmaps = true;
     setFilter(s, drawn);
     return s.id;
 }

@@ -101,14 +101,16 @@ class UiPainter {
     // How large a rect draws the sprite, to its file's size: for a sliced sprite, the scale of its
     // border (the middle only stretches).
     static float drawnScale(const Sprite& sprite, float width, float height);
-    // Reads the file and uploads it at the size a rect of `width` x `height` draws it (at its own
-    // size when `fullSize`); false if it cannot be read (logged; a copy there is stays).
-    // A sliced sprite not drawn `whole` has the middle of its copy squeezed to a few texels.
-    bool upload(const std::string& name, Sprite& sprite, float width, float height, bool fullSize,
-                bool whole);
+    // Reads the file and uploads a copy at `scale` of its size (at most 1), or with kDrawnSize at the
+    // size a rect of `width` x `height` draws it; with `mipmaps`, the copy's mipmaps too. False if it
+    // cannot be read (logged; a copy there is stays). A sliced sprite not drawn `whole` has the middle
+    // of its copy squeezed to a few texels.
+    static constexpr float kDrawnSize = 0;
+    bool upload(const std::string& name, Sprite& sprite, float width, float height, float scale, bool whole,
+                bool mipmaps = false);
     // A sprite drawn at half its copy's size or more is read bilinearly from the copy: in BGRA with
     // no mipmaps in use, llvmpipe draws its quads on its fast rectangle path. One drawn smaller reads
-    // mipmaps (made then), so that it does not shimmer.
+    // mipmaps (uploaded with its copy then), so that it does not shimmer.
     void setFilter(Sprite& sprite, float drawn);
     // Draws a sprite with a border as nine pieces (corners kept, edges and middle stretched).
     bool sliced(const std::string& name) const;

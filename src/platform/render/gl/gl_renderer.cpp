@@ -8,6 +8,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/render/gl/gl_texture_levels.h"
+
 namespace binrun {
 namespace {
 
@@ -387,15 +389,11 @@ GLuint GlRenderer::textureFor(const TextureHandle& texture) {
     g.source = texture;
     glGenTextures(1, &g.id);
     glBindTexture(GL_TEXTURE_2D, g.id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const PixelImage& img = texture->image;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width(), img.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 img.pixels().data());
+    g.smooth = texture->smooth;
+    uploadTextureLevels(texture->image, GL_RGBA8, GL_RGBA, g.smooth);
     const GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    g.smooth = texture->smooth;
-    if (g.smooth) glGenerateMipmap(GL_TEXTURE_2D);
     setFilter(g);
     textures_[texture.get()] = g;
     return g.id;
