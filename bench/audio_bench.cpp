@@ -14,6 +14,20 @@ void BM_SynthesiseAllClips(benchmark::State& state) {
 }
 BENCHMARK(BM_SynthesiseAllClips)->Unit(benchmark::kMillisecond);
 
+// What a sound device pays for them: each clip read through as 16-bit PCM, a block at a time (made
+// twice over: once to find its loudest sample, once for the samples).
+void BM_SynthesiseAllClipsForTheDevice(benchmark::State& state) {
+    for (auto _ : state) {
+        for (std::string_view name : binrun::ClipSynth::names()) {
+            std::unique_ptr<binrun::ClipSamples> samples = binrun::ClipSynth::samples(name);
+            std::vector<int16_t> pcm(samples->frames() * std::size_t(samples->channels()));
+            samples->read(pcm);
+            benchmark::DoNotOptimize(pcm.data());
+        }
+    }
+}
+BENCHMARK(BM_SynthesiseAllClipsForTheDevice)->Unit(benchmark::kMillisecond);
+
 // One frame of the audio system with N playing sources (half spatial, all routed to a mixer group).
 void BM_AudioFrame(benchmark::State& state) {
     binrun::AudioSystem audio;

@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 
 #include <unistd.h>
 
@@ -68,7 +69,10 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::open(std::string& error) {
         error = "no audio output device could be opened";
         return nullptr;
     }
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    // The game uses no effect slots, and OpenAL Soft keeps each voice's state for every send it
+    // offers (its 256 voices are made with the context: 0.75 MiB of the 8 for the default two sends).
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    ALCcontext* context = alcCreateContext(device, attributes);
     if (!context || !alcMakeContextCurrent(context)) {
         error = "the audio device opened but gave no usable context";
         if (context) alcDestroyContext(context);
