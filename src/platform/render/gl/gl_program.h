@@ -28,6 +28,12 @@ class GlProgram {
     GLuint id() const { return id_; }
     // The location of a uniform (-1 when the driver optimised it away; GL ignores -1).
     GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }
+    // Reads the uniform block `name` from buffer binding point `binding` (a block the program does
+    // not use is left alone).
+    void bindBlock(const char* name, GLuint binding) const {
+        const GLuint index = glGetUniformBlockIndex(id_, name);
+        if (index != GL_INVALID_INDEX) glUniformBlockBinding(id_, index, binding);
+    }
 
   private:
     GLuint id_ = 0;

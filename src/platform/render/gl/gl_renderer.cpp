@@ -27,7 +27,8 @@ constexpr GLuint kInstanceAttrib = 4;
 // into one varying. The fog thickens with the depth along the camera's axis: before it is clamped
 // that is an affine function of the position, so it is worked out per vertex and is exact across the
 // ground's and the roads' huge triangles too; the fragment only clamps it. The fragment looks up the
-// picture and the shadow and mixes in the fog.
+// picture and the shadow and mixes in the fog. The vertex shader's uniforms are the frame's and the
+// draw's blocks (gl_uniform_blocks.h), put in front of its source.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -38,24 +39,12 @@ layout(location = 5) in vec4 aModel1;
 layout(location = 6) in vec4 aModel2;
 layout(location = 7) in vec4 aModel3;
 layout(location = 8) in vec4 aTint;
-uniform mat4 uViewProjection;
-uniform vec4 uColor;
-uniform float uEmission;
-uniform vec3 uToSun;
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
-uniform vec4 uFogPlane;  // the fog's thickness at a point: dot(point, xyz) + w, clamped to 0..1
 out vec4 vLit;  // colour times the light that reaches it unshadowed (all of it without shadows)
 out float vFog;
 #ifdef TEXTURED
-// (0, 0, 1, 1): the mesh's own UVs. (1 / tile, 0, 0): the unit box's or plane's UVs repeated every
-// tile metres of each face, its size read from the model (the faces are square to the local axes).
-uniform vec4 uUvPerMetre;
 out vec2 vUv;
 #endif
 #ifdef SHADOWED
-uniform mat4 uShadowMatrix;
-uniform float uShadowNormalOffset;
 out vec3 vSunLit;  // colour times the sun, added where the shadow map says the sun reaches
 out vec3 vShadow;  // the shadow map's coordinates (the sun's projection is orthographic: no w)
 #endif
@@ -124,13 +113,12 @@ void main() {
 }
 )";
 
-const char* kShadowVertex = R"(#version 300 es
+const char* kShadowVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 4) in vec4 aModel0;
 layout(location = 5) in vec4 aModel1;
 layout(location = 6) in vec4 aModel2;
 layout(location = 7) in vec4 aModel3;
-uniform mat4 uLightViewProjection;
 void main() {
     gl_Position = uLightViewProjection * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
 }
@@ -141,8 +129,7 @@ precision mediump float;
 void main() {}
 )";
 
-const char* kSkyVertex = R"(#version 300 es
-uniform mat4 uInverseViewRotationProjection;
+const char* kSkyVertex = R"(
 out vec3 vDirection;
 void main() {
     // One triangle covering the screen. The view direction through a point of the far plane is linear
@@ -189,10 +176,9 @@ out vec4 outColor;
 void main() { outColor = texture(uScene, vUv); }
 )";
 
-const char* kLineVertex = R"(#version 300 es
+const char* kLineVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
-uniform mat4 uViewProjection;
 out vec4 vColor;
 void main() {
     vColor = aColor;
@@ -207,6 +193,23 @@ out vec4 outColor;
 void main() { outColor = vColor; }
 )";
 
+// A program's source: the version line, the uniform blocks it reads, its own code.
+std::string shaderSource(const std::string& blocks, const char* code) {
+    return "#version 300 es\n" + blocks + code;
+}
+
+// A program whose vertex shader reads the frame's block.
+std::string buildWithFrame(GlProgram& program, const char* name, const char* vertex, const char* fragment) {
+    std::string error = program.build(name, shaderSource(kFrameBlockGlsl, vertex).c_str(), fragment);
+    if (error.empty()) program.bindBlock("Frame", kFrameBlockBinding);
+    return error;
+}
+
+// `value` rounded up to a multiple of `alignment`.
+std::size_t alignUp(std::size_t value, std::size_t alignment) {
+    return (value + alignment - 1) / alignment * alignment;
+}
+
 }  // namespace
 
 GlRendererCreate GlRenderer::create() {
@@ -217,26 +220,18 @@ GlRendererCreate GlRenderer::create() {
 }
 
 std::string GlRenderer::buildLit(int variant) {
-    std::string defines = "#version 300 es\n";
+    std::string defines;
     if (variant & kTextured) defines += "#define TEXTURED\n";
     if (variant & kShadowed) defines += "#define SHADOWED\n";
-    const std::string vertex = defines + kLitVertex, fragment = defines + kLitFragment;
+    const std::string vertex = shaderSource(defines + kFrameBlockGlsl + kDrawBlockGlsl, kLitVertex);
+    const std::string fragment = shaderSource(defines, kLitFragment);
     const std::string name = std::string("lit") + (variant & kTextured ? " textured" : "") +
                              (variant & kShadowed ? " shadowed" : "");
-    LitProgram& lit = lit_[variant];
-    if (auto e = lit.program.build(name.c_str(), vertex.c_str(), fragment.c_str()); !e.empty()) return e;
-    const GlProgram& p = lit.program;
-    lit.viewProjection = p.uniform("uViewProjection");
-    lit.color = p.uniform("uColor");
-    lit.emission = p.uniform("uEmission");
-    lit.toSun = p.uniform("uToSun");
-    lit.sunColor = p.uniform("uSunColor");
-    lit.ambient = p.uniform("uAmbient");
-    lit.fogColor = p.uniform("uFogColor");
-    lit.fogPlane = p.uniform("uFogPlane");
-    lit.uvPerMetre = p.uniform("uUvPerMetre");
-    lit.shadowMatrix = p.uniform("uShadowMatrix");
-    lit.shadowNormalOffset = p.uniform("uShadowNormalOffset");
+    GlProgram& p = lit_[variant];
+    if (auto e = p.build(name.c_str(), vertex.c_str(), fragment.c_str()); !e.empty()) return e;
+    p.bindBlock("Frame", kFrameBlockBinding);
+    p.bindBlock("Draw", kDrawBlockBinding);
+    litFogColor_[variant] = p.uniform("uFogColor");
     glUseProgram(p.id());
     glUniform1i(p.uniform("uTexture"), 0);
     glUniform1i(p.uniform("uShadowMap"), 1);
@@ -245,7 +240,7 @@ std::string GlRenderer::buildLit(int variant) {
 
 bool GlRenderer::shadowProgramsReady() {
     if (shadowPrograms_ == Built::Not) {
-        std::string error = shadow_.build("shadow", kShadowVertex, kShadowFragment);
+        std::string error = buildWithFrame(shadow_, "shadow", kShadowVertex, kShadowFragment);
         for (int v = 0; v < kLitVariants && error.empty(); ++v)
             if (v & kShadowed) error = buildLit(v);
         // Programs of ours that compiled at start do not fail here; if the driver cannot build
@@ -260,7 +255,7 @@ bool GlRenderer::shadowProgramsReady() {
 void GlRenderer::useLit(int variant) {
     if (variant == litInUse_) return;
     if (litInUse_ >= 0) ++stats_.programChanges;
-    glUseProgram(lit_[variant].program.id());
+    glUseProgram(lit_[variant].id());
     litInUse_ = variant;
 }
 
@@ -270,14 +265,18 @@ std::string GlRenderer::init() {
     for (int v = 0; v < kLitVariants; ++v)
         if (!(v & kShadowed))
             if (auto e = buildLit(v); !e.empty()) return e;
-    if (auto e = sky_.build("sky", kSkyVertex, kSkyFragment); !e.empty()) return e;
+    if (auto e = buildWithFrame(sky_, "sky", kSkyVertex, kSkyFragment); !e.empty()) return e;
     if (auto e = stretch_.build("stretch", kStretchVertex, kStretchFragment); !e.empty()) return e;
     glUseProgram(stretch_.id());
     glUniform1i(stretch_.uniform("uScene"), 0);
     if (const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)))
         bgraTargets_ = std::strstr(ext, "GL_EXT_texture_format_BGRA8888") != nullptr;
 
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+    blockAlignment_ = static_cast<std::size_t>(std::max(alignment, 1));
     glGenBuffers(1, &instanceBuffer_);
+    glGenBuffers(1, &uniformBuffer_);
     glGenVertexArrays(1, &emptyVao_);
     glGenVertexArrays(1, &lineVao_);
     glGenBuffers(1, &lineBuffer_);
@@ -303,6 +302,7 @@ GlRenderer::~GlRenderer() {
     }
     for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
     glDeleteBuffers(1, &instanceBuffer_);
+    glDeleteBuffers(1, &uniformBuffer_);
     glDeleteBuffers(1, &lineBuffer_);
     glDeleteVertexArrays(1, &lineVao_);
     glDeleteVertexArrays(1, &emptyVao_);
@@ -509,9 +509,37 @@ void GlRenderer::bindInstances(std::uint32_t firstInstance) {
                               reinterpret_cast<void*>(base + c * sizeof(glm::vec4)));
 }
 
-void GlRenderer::drawBatches(const std::vector<DrawBatch>& batches, bool withMaterials, bool shadows) {
+std::size_t GlRenderer::drawBlockOffset(std::size_t index) const {
+    return alignUp(sizeof(FrameBlock), blockAlignment_) + index * alignUp(sizeof(DrawBlock), blockAlignment_);
+}
+
+void GlRenderer::writeUniforms(const FrameBlock& frame, const FrameBatches& batches) {
+    const std::size_t draws = batches.opaque.size() + batches.translucent.size();
+    uniformData_.assign(drawBlockOffset(draws), 0);
+    std::memcpy(uniformData_.data(), &frame, sizeof frame);
+    std::size_t index = 0;
+    for (const std::vector<DrawBatch>* list : {&batches.opaque, &batches.translucent}) {
+        for (const DrawBatch& batch : *list) {
+            DrawBlock block;
+            block.color = batch.material->color;
+            block.emission = batch.material->emission;
+            if (batch.uvTile.x > 0.0f && batch.uvTile.y > 0.0f)
+                block.uvPerMetre = glm::vec4(1.0f / batch.uvTile, 0.0f, 0.0f);
+            std::memcpy(uniformData_.data() + drawBlockOffset(index++), &block, sizeof block);
+        }
+    }
+    // A new store each frame: the last frame's may still be read by draws in flight.
+    glBindBuffer(GL_UNIFORM_BUFFER, uniformBuffer_);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(uniformData_.size()), uniformData_.data(),
+                 GL_STREAM_DRAW);
+    glBindBufferRange(GL_UNIFORM_BUFFER, kFrameBlockBinding, uniformBuffer_, 0, sizeof(FrameBlock));
+}
+
+void GlRenderer::drawBatches(const std::vector<DrawBatch>& batches, bool withMaterials, bool shadows,
+                             std::size_t firstDrawBlock) {
     litInUse_ = -1;
-    for (const DrawBatch& batch : batches) {
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+        const DrawBatch& batch = batches[i];
         const Mesh& mesh = **batch.mesh;
         if (batch.submesh >= mesh.submeshCount()) continue;
         const Submesh sub = mesh.submesh(batch.submesh);
@@ -524,16 +552,9 @@ void GlRenderer::drawBatches(const std::vector<DrawBatch>& batches, bool withMat
             const GLuint texture = textureFor(mat.mainTexture);
             const int variant = (texture ? kTextured : 0) | (shadows ? kShadowed : 0);
             useLit(variant);
-            const LitProgram& lit = lit_[variant];
-            glUniform4fv(lit.color, 1, glm::value_ptr(mat.color));
-            glUniform1f(lit.emission, mat.emission);
-            if (texture) {
-                glBindTexture(GL_TEXTURE_2D, texture);
-                const bool tiled = batch.uvTile.x > 0.0f && batch.uvTile.y > 0.0f;
-                const glm::vec4 uvPerMetre =
-                    tiled ? glm::vec4(1.0f / batch.uvTile, 0.0f, 0.0f) : glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
-                glUniform4fv(lit.uvPerMetre, 1, glm::value_ptr(uvPerMetre));
-            }
+            glBindBufferRange(GL_UNIFORM_BUFFER, kDrawBlockBinding, uniformBuffer_,
+                              static_cast<GLintptr>(drawBlockOffset(firstDrawBlock + i)), sizeof(DrawBlock));
+            if (texture) glBindTexture(GL_TEXTURE_2D, texture);
             ++stats_.drawCalls;
             stats_.instances += batch.instanceCount;
             stats_.triangles += static_cast<std::size_t>(sub.indexCount / 3) * batch.instanceCount;
@@ -547,10 +568,10 @@ void GlRenderer::drawBatches(const std::vector<DrawBatch>& batches, bool withMat
     glBindVertexArray(0);
 }
 
-void GlRenderer::drawLines(const std::vector<LineSegment>& lines, const glm::mat4& viewProjection) {
+void GlRenderer::drawLines(const std::vector<LineSegment>& lines) {
     if (lines.empty()) return;
     if (linesProgram_ == Built::Not) {
-        const std::string error = lines_.build("lines", kLineVertex, kLineFragment);
+        const std::string error = buildWithFrame(lines_, "lines", kLineVertex, kLineFragment);
         assert(error.empty() && "the lines program should build where the others did");
         linesProgram_ = error.empty() ? Built::Yes : Built::Failed;
         GlProgram::releaseCompiler();
@@ -562,7 +583,6 @@ void GlRenderer::drawLines(const std::vector<LineSegment>& lines, const glm::mat
             lineData_.insert(lineData_.end(), {p.x, p.y, p.z, l.color.r, l.color.g, l.color.b, l.color.a});
     }
     glUseProgram(lines_.id());
-    glUniformMatrix4fv(lines_.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
     glBindVertexArray(lineVao_);
     glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineData_.size() * sizeof(float)), lineData_.data(),
@@ -638,6 +658,30 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(InstanceData)),
                  instances.empty() ? nullptr : instances.data(), GL_STREAM_DRAW);
 
+    // The frame's uniforms for every program of the 3D pass, and each lit draw's material.
+    FrameBlock frame;
+    frame.viewProjection = viewProjection;
+    frame.shadowMatrix = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) *
+                         glm::scale(glm::mat4(1.0f), glm::vec3(0.5f)) * lightViewProjection;
+    frame.lightViewProjection = lightViewProjection;
+    glm::mat4 rotationOnly = view;
+    rotationOnly[3] = glm::vec4(0, 0, 0, 1);
+    frame.inverseViewRotationProjection = glm::inverse(projection * rotationOnly);
+    // Fog from its start to its end along the camera's axis: (dot(p - eye, forward) - start) / span.
+    const float fogSpan = std::max(scene.fog.end - scene.fog.start, 0.001f);
+    const glm::vec3 fogAxis = glm::normalize(camera.forward()) / fogSpan;
+    frame.fogPlane = glm::vec4(fogAxis, -glm::dot(camera.position, fogAxis) - scene.fog.start / fogSpan);
+    frame.toSun = toSun;
+    frame.shadowNormalOffset = texelWorld * 1.5f;
+    frame.sunColor = scene.sun.color;
+    frame.ambient = scene.ambient;
+    writeUniforms(frame, batches);
+    for (int v = 0; v < kLitVariants; ++v) {
+        if ((v & kShadowed) && !shadows) continue;
+        glUseProgram(lit_[v].id());
+        glUniform3fv(litFogColor_[v], 1, glm::value_ptr(scene.fog.color));
+    }
+
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the world is left-handed: outward faces wind clockwise on screen
@@ -651,8 +695,6 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
         glUseProgram(shadow_.id());
-        glUniformMatrix4fv(shadow_.uniform("uLightViewProjection"), 1, GL_FALSE,
-                           glm::value_ptr(lightViewProjection));
         glViewport(0, 0, shadowMapSize_, shadowMapSize_);
         if (boxMoved || batches.stillCastersKey != stillCastersKey_) {
             glBindFramebuffer(GL_FRAMEBUFFER, stillShadows_.fbo);
@@ -682,27 +724,6 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
     glClearColor(scene.fog.color.r, scene.fog.color.g, scene.fog.color.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    const glm::mat4 shadowMatrix = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) *
-                                   glm::scale(glm::mat4(1.0f), glm::vec3(0.5f)) * lightViewProjection;
-    // Fog from its start to its end along the camera's axis: (dot(p - eye, forward) - start) / span.
-    const float fogSpan = std::max(scene.fog.end - scene.fog.start, 0.001f);
-    const glm::vec3 fogAxis = glm::normalize(camera.forward()) / fogSpan;
-    const glm::vec4 fogPlane(fogAxis, -glm::dot(camera.position, fogAxis) - scene.fog.start / fogSpan);
-    for (int v = 0; v < kLitVariants; ++v) {
-        if ((v & kShadowed) && !shadows) continue;
-        const LitProgram& lit = lit_[v];
-        glUseProgram(lit.program.id());
-        glUniformMatrix4fv(lit.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-        glUniform3fv(lit.toSun, 1, glm::value_ptr(toSun));
-        glUniform3fv(lit.sunColor, 1, glm::value_ptr(scene.sun.color));
-        glUniform3fv(lit.ambient, 1, glm::value_ptr(scene.ambient));
-        glUniform3fv(lit.fogColor, 1, glm::value_ptr(scene.fog.color));
-        glUniform4fv(lit.fogPlane, 1, glm::value_ptr(fogPlane));
-        if (v & kShadowed) {
-            glUniformMatrix4fv(lit.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-            glUniform1f(lit.shadowNormalOffset, texelWorld * 1.5f);
-        }
-    }
     if (shadows) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTexture);
@@ -715,10 +736,6 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
     glDepthMask(GL_FALSE);
     glUseProgram(sky_.id());
     litInUse_ = -1;
-    glm::mat4 rotationOnly = view;
-    rotationOnly[3] = glm::vec4(0, 0, 0, 1);
-    glUniformMatrix4fv(sky_.uniform("uInverseViewRotationProjection"), 1, GL_FALSE,
-                       glm::value_ptr(glm::inverse(projection * rotationOnly)));
     glUniform3fv(sky_.uniform("uSkyColor"), 1, glm::value_ptr(scene.skyColor));
     glUniform3fv(sky_.uniform("uHorizonColor"), 1, glm::value_ptr(scene.fog.color));
     glBindVertexArray(emptyVao_);
@@ -732,14 +749,14 @@ void GlRenderer::render(const RenderScene& scene, const RenderSettings& settings
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);  // rings and glass are seen from inside too
-        drawBatches(batches.translucent, true, shadows);
+        drawBatches(batches.translucent, true, shadows, batches.opaque.size());
         glEnable(GL_CULL_FACE);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
 
-    if (settings.showDebugLines) drawLines(scene.debugLines, viewProjection);
-    if (settings.showGizmos) drawLines(scene.gizmoLines, viewProjection);
+    if (settings.showDebugLines) drawLines(scene.debugLines);
+    if (settings.showGizmos) drawLines(scene.gizmoLines);
     glActiveTexture(GL_TEXTURE0);
 
     // The 3D image onto the target, stretched bilinearly when it is smaller.

@@ -17,6 +17,7 @@
 
 #include "platform/render/draw_batcher.h"
 #include "platform/render/gl/gl_program.h"
+#include "platform/render/gl/gl_uniform_blocks.h"
 #include "platform/render/pixel_image.h"
 #include "platform/render/render_scene.h"
 #include "platform/render/render_settings.h"
@@ -65,13 +66,8 @@ class GlRenderer {
         GLuint id = 0;
         bool smooth = true;  // mipmapped and filtered, or nearest pixels
     };
-    // One variant of the lit shader (kTextured and kShadowed combined) and where its uniforms are.
+    // The lit shader's variants: kTextured and kShadowed combined.
     static constexpr int kTextured = 1, kShadowed = 2, kLitVariants = 4;
-    struct LitProgram {
-        GlProgram program;
-        GLint viewProjection = -1, color = -1, emission = -1, toSun = -1, sunColor = -1, ambient = -1,
-              fogColor = -1, fogPlane = -1, uvPerMetre = -1, shadowMatrix = -1, shadowNormalOffset = -1;
-    };
 
     GlRenderer() = default;
     std::string init();
@@ -82,21 +78,31 @@ class GlRenderer {
     void ensureShadowMap(int size);
     void ensureSceneTarget(int width, int height, int targetWidth, int targetHeight);
     void bindInstances(std::uint32_t firstInstance);
-    // Draws with the lit variant each material needs (`shadows` adds the shadowed ones), or for the
-    // shadow map with whatever program is bound when `withMaterials` is false.
-    void drawBatches(const std::vector<DrawBatch>& batches, bool withMaterials, bool shadows = false);
-    void drawLines(const std::vector<LineSegment>& lines, const glm::mat4& viewProjection);
+    // The frame's uniform buffer: the frame's block, then one draw block for each opaque batch and
+    // then each translucent one, each at the driver's alignment for a bound range.
+    void writeUniforms(const FrameBlock& frame, const FrameBatches& batches);
+    std::size_t drawBlockOffset(std::size_t index) const;
+    // Draws with the lit variant each material needs (`shadows` adds the shadowed ones), the batches'
+    // draw blocks from `firstDrawBlock` on; or for the shadow map with whatever program is bound
+    // when `withMaterials` is false.
+    void drawBatches(const std::vector<DrawBatch>& batches, bool withMaterials, bool shadows = false,
+                     std::size_t firstDrawBlock = 0);
+    void drawLines(const std::vector<LineSegment>& lines);
 
     std::string buildLit(int variant);
     void useLit(int variant);
     bool shadowProgramsReady();  // builds the shadowed lit variants and the depth pass on first use
 
-    LitProgram lit_[kLitVariants];
+    GlProgram lit_[kLitVariants];
+    GLint litFogColor_[kLitVariants] = {-1, -1, -1, -1};  // the fragment shader's one plain uniform
     int litInUse_ = -1;
     GlProgram shadow_, sky_, lines_, stretch_;
     enum class Built { Not, Yes, Failed };
     Built shadowPrograms_ = Built::Not, linesProgram_ = Built::Not;
     GLuint instanceBuffer_ = 0;
+    GLuint uniformBuffer_ = 0;  // the frame's blocks, stored anew each frame
+    std::vector<unsigned char> uniformData_;
+    std::size_t blockAlignment_ = 256;  // GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT
     GLuint lineBuffer_ = 0, lineVao_ = 0, emptyVao_ = 0;
     // A depth texture for the sun's shadows and the framebuffer that draws into it.
     struct ShadowTarget {
