@@ -40,6 +40,8 @@ class AudioBackend {
     virtual ~AudioBackend() = default;
     virtual std::string_view name() const = 0;
     virtual void addClip(AudioClipId id, ClipSamples& samples) = 0;
+    // Nothing plays the clip for now: its samples may go, until addClip brings them again.
+    virtual void dropClip(AudioClipId) {}
     virtual void render(const AudioListenerState& listener, std::span<const AudioVoice> voices) = 0;
 };
 

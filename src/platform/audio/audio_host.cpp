@@ -1,5 +1,8 @@
 #include "platform/audio/audio_host.h"
 
+#include <algorithm>
+#include <set>
+
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_refs.h"
 #include "platform/audio/audio_source.h"
@@ -22,7 +25,13 @@ AudioHost::AudioHost(std::unique_ptr<AudioBackend> backend, std::string assetsDi
 AudioClipId AudioHost::clip(const std::string& name) {
     if (name.empty()) return {};
     auto it = clips_.find(name);
-    if (it != clips_.end()) return it->second;
+    if (it != clips_.end()) {
+        const HeldClip* held = audio_.clip(it->second);
+        if (held && held->released)
+            if (std::unique_ptr<ClipSamples> made = ClipSynth::samples(name))
+                audio_.restoreClip(it->second, *made);
+        return it->second;
+    }
     AudioClipId id;
     if (std::unique_ptr<ClipSamples> made = ClipSynth::samples(name)) {
         id = audio_.addClip(name, *made);
@@ -78,8 +87,18 @@ void AudioHost::draw(Engine& engine) {
 void AudioHost::frameEnd(Engine& engine) {
     if (engine.scenes().loadsDone() == clipsMadeForLoad_) return;
     clipsMadeForLoad_ = engine.scenes().loadsDone();
+    std::set<std::string> named;
     for (GameObject* o : engine.allObjects())
-        for (AudioSource* s : o->getComponents<AudioSource>()) clip(s->clip.name);
+        for (AudioSource* s : o->getComponents<AudioSource>()) {
+            clip(s->clip.name);
+            named.insert(s->clip.name);
+        }
+    for (const auto& [name, id] : clips_) {
+        const HeldClip* held = audio_.clip(id);
+        if (held && !held->released && held->duration > kLongClipSeconds && !named.contains(name) &&
+            std::ranges::count(ClipSynth::names(), name) > 0)
+            audio_.releaseClip(id);
+    }
 }
 
 void AudioHost::sourceEnabled(AudioSource& s) {

@@ -44,7 +44,8 @@ class AudioHost : public EngineSystem {
 
     void draw(Engine& engine) override;
     // After a scene load: the clips of all its sources, shown or not, are made now, with the scene;
-    // made when an object first shows, they would stall that frame of play.
+    // made when an object first shows, they would stall that frame of play. The long synthesised
+    // clips no source has then (the last scene's music) let their samples go, made again when asked.
     void frameEnd(Engine& engine) override;
 
     // Enabled sources and listeners announce themselves, so a frame never scans the scene for them.
@@ -60,7 +61,8 @@ class AudioHost : public EngineSystem {
     std::vector<Ref<AudioSource>> sources_;      // enabled sources, followed each frame when spatial
     std::vector<Ref<AudioListener>> listeners_;  // the last enabled one hears
     std::vector<std::string> mixerNames_;
-    int clipsMadeForLoad_ = 0;  // the scene load whose sources' clips are made
+    int clipsMadeForLoad_ = 0;                       // the scene load whose sources' clips are made
+    static constexpr double kLongClipSeconds = 2.0;  // shorter clips are kept: little to gain
 };
 
 }  // namespace binrun

@@ -47,6 +47,27 @@ const HeldClip* AudioSystem::clip(AudioClipId id) const {
     return id.valid() && id.value <= clips_.size() ? &clips_[id.value - 1] : nullptr;
 }
 
+bool AudioSystem::releaseClip(AudioClipId id) {
+    if (!clip(id)) return false;
+    const auto plays = [id](const Voice& v) { return v.clip == id; };
+    for (const Source& s : sources_) {
+        if (!s.alive) continue;
+        if (s.settings.clip == id || (s.clipVoice && plays(*s.clipVoice)) ||
+            std::ranges::any_of(s.oneShots, plays))
+            return false;
+    }
+    if (std::ranges::any_of(pointVoices_, [&](const PointVoice& p) { return plays(p.voice); })) return false;
+    clips_[id.value - 1].released = true;
+    backend_->dropClip(id);
+    return true;
+}
+
+void AudioSystem::restoreClip(AudioClipId id, ClipSamples& samples) {
+    if (!clip(id) || !clips_[id.value - 1].released) return;
+    clips_[id.value - 1].released = false;
+    backend_->addClip(id, samples);
+}
+
 AudioMixerId AudioSystem::addMixer(AudioMixer mixer) {
     mixers_.push_back(std::make_unique<AudioMixer>(std::move(mixer)));
     return AudioMixerId{uint32_t(mixers_.size())};

@@ -50,6 +50,7 @@ struct AudioVoiceInfo {
 struct HeldClip {
     std::string name;
     double duration = 0.0;  // seconds at pitch 1
+    bool released = false;  // the backend may have let its samples go (releaseClip)
 };
 
 // The game's sound state: clips, mixers, the listener and the sources, advanced in real audio time
@@ -79,6 +80,11 @@ class AudioSystem {
     AudioClipId addClip(std::string name, ClipSamples& samples);
     AudioClipId findClip(std::string_view name) const;
     const HeldClip* clip(AudioClipId id) const;
+    // Lets the backend drop a clip's samples while no source has it as its clip and no sound plays
+    // it; false (and nothing dropped) when one does. restoreClip hands the samples back, to be called
+    // before the clip is given to a source or played again.
+    bool releaseClip(AudioClipId id);
+    void restoreClip(AudioClipId id, ClipSamples& samples);
 
     // Mixers. The reference from mixer() stays valid for the system's life.
     AudioMixerId addMixer(AudioMixer mixer);

@@ -296,16 +296,21 @@ void PhysicsSystem::placeBodies(ObjectEntry& entry, const Pose& pose) {
 bool PhysicsSystem::look(ObjectEntry& entry, bool full) {
     GameObject* object = entry.object.get();
     if (!object) return false;
-    for (const BuiltCollider& b : entry.built) {
-        const Collider* c = b.collider.get();
-        if (!c || c->isTrigger != b.trigger || !sameVec(c->center, b.center) || c->shapeKey() != b.key) {
-            refresh(*object);
-            return true;
+    // A mover found in the list of moved objects was looked at a moment ago in the same follow, with
+    // no game code run since: its colliders and layer are as that look left them.
+    if (entry.checkedInFollow != follows_) {
+        for (const BuiltCollider& b : entry.built) {
+            const Collider* c = b.collider.get();
+            if (!c || c->isTrigger != b.trigger || !sameVec(c->center, b.center) || c->shapeKey() != b.key) {
+                refresh(*object);
+                return true;
+            }
         }
-    }
-    if (object->layer != entry.layer) {
-        for (std::uint64_t key : entry.keys) world_.setLayer(records_[key].body, object->layer);
-        entry.layer = object->layer;
+        if (object->layer != entry.layer) {
+            for (std::uint64_t key : entry.keys) world_.setLayer(records_[key].body, object->layer);
+            entry.layer = object->layer;
+        }
+        entry.checkedInFollow = follows_;
     }
     bool moved = !sameVec(object->localPosition(), entry.localPosition) ||
                  !sameQuat(object->localRotation(), entry.localRotation) ||
@@ -334,6 +339,7 @@ bool PhysicsSystem::look(ObjectEntry& entry, bool full) {
 }
 
 void PhysicsSystem::followObjects(Engine& engine) {
+    ++follows_;
     const glm::vec3 gravity = world_.gravity();
     // A copy: a refresh below may reorder the list.
     moversCopy_.assign(movers_.begin(), movers_.end());
@@ -391,6 +397,7 @@ void PhysicsSystem::writeBack() {
 }
 
 void PhysicsSystem::syncTransforms() {
+    ++follows_;  // every object looked at in full
     std::vector<std::uint64_t> all;
     all.reserve(entries_.size());
     for (const auto& [serial, entry] : entries_) all.push_back(serial);

@@ -128,6 +128,7 @@ class PhysicsSystem : public EngineSystem {
         // What the Rigidbody was built or set with.
         bool kinematic = false;
         float mass = 0.0f, drag = 0.0f, angularDrag = 0.0f;
+        std::uint64_t checkedInFollow = 0;  // the follow (follows_) whose look checked colliders and layer
     };
 
     void removeBodies(ObjectEntry& entry, glm::vec3* linear, glm::vec3* angular);
@@ -159,6 +160,7 @@ class PhysicsSystem : public EngineSystem {
     std::vector<std::uint64_t> moversCopy_;                   // reused each step
     std::vector<std::uint64_t> retired_;  // keys of removed bodies, kept until their Exits are delivered
     std::uint64_t nextKey_ = 1;
+    std::uint64_t follows_ = 0;  // numbers each followObjects (and syncTransforms) for look()
     std::vector<Ref<Joint>> joints_;
     std::vector<Component*> listeners_;  // reused while delivering
     Stats counts_;

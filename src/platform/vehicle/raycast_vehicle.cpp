@@ -39,10 +39,13 @@ struct RaycastVehicle::Impl : btVehicleRaycaster {
     // Bullet's vehicle, stepped by the world as an action; it hands each step back to us first.
     struct Action : btRaycastVehicle {
         Impl& impl;
+        // The ground is Bullet's fixed body, asked for once: only its address is handed on (each call
+        // sets its mass, always to none, again).
+        btRigidBody& ground;
         Action(const btVehicleTuning& tuning, btRigidBody* chassis, Impl& owner)
-            : btRaycastVehicle(tuning, chassis, &owner), impl(owner) {}
+            : btRaycastVehicle(tuning, chassis, &owner), impl(owner), ground(getFixedBody()) {}
         void updateAction(btCollisionWorld*, btScalar dt) override { impl.update(dt); }
-        void updateVehicle(btScalar dt) override { impl.stepper.run(*this, impl, getFixedBody(), dt); }
+        void updateVehicle(btScalar dt) override { impl.stepper.run(*this, impl, ground, dt); }
     };
 
     RaycastVehicle& owner;
@@ -226,10 +229,12 @@ struct RaycastVehicle::Impl : btVehicleRaycaster {
                 brakeForce += s.handbrakeForce / fixedCount;
                 engine = 0.0f;
             }
-            action->setSteeringValue(wheel.steers ? steer : 0.0f, i);
-            action->applyEngineForce(engine, i);
-            // Bullet takes the brake as the largest stopping impulse per step.
-            action->setBrake(brakeForce * dt, i);
+            // What Bullet's setSteeringValue, applyEngineForce and setBrake set. Bullet takes the brake
+            // as the largest stopping impulse per step.
+            btWheelInfo& info = action->m_wheelInfo[i];
+            info.m_steering = wheel.steers ? steer : 0.0f;
+            info.m_engineForce = engine;
+            info.m_brake = brakeForce * dt;
         }
     }
 

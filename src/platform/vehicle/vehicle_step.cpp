@@ -79,7 +79,7 @@ void VehicleStep::run(btRaycastVehicle& vehicle, btVehicleRaycaster& raycaster, 
 
     for (int i = 0; i < wheels; ++i) castRay(vehicle, raycaster, ground, vehicle.m_wheelInfo[i]);
 
-    vehicle.updateSuspension(step);
+    suspension(vehicle);
 
     btRigidBody* chassis = vehicle.getRigidBody();
     for (int i = 0; i < wheels; ++i) {
@@ -99,7 +99,7 @@ void VehicleStep::run(btRaycastVehicle& vehicle, btVehicleRaycaster& raycaster, 
         const btVector3 relpos = wheel.m_raycastInfo.m_hardPointWS - chassis->getCenterOfMassPosition();
         const btVector3 vel = chassis->getVelocityInLocalPoint(relpos);
         if (wheel.m_raycastInfo.m_isInContact) {
-            const btTransform& chassisWorldTransform = vehicle.getChassisWorldTransform();
+            const btTransform& chassisWorldTransform = chassis->getCenterOfMassTransform();
             btVector3 fwd(chassisWorldTransform.getBasis()[0][forwardAxis],
                           chassisWorldTransform.getBasis()[1][forwardAxis],
                           chassisWorldTransform.getBasis()[2][forwardAxis]);
@@ -112,6 +112,26 @@ void VehicleStep::run(btRaycastVehicle& vehicle, btVehicleRaycaster& raycaster, 
             wheel.m_rotation += wheel.m_deltaRotation;
         }
         wheel.m_deltaRotation *= btScalar(0.99);  // the spin dies away while the wheel is off the ground
+    }
+}
+
+// btRaycastVehicle::updateSuspension: each wheel's spring and damper force (its rest length read in place).
+void VehicleStep::suspension(btRaycastVehicle& vehicle) {
+    const btScalar chassisMass = btScalar(1.) / vehicle.getRigidBody()->getInvMass();
+    for (int i = 0; i < vehicle.getNumWheels(); ++i) {
+        btWheelInfo& wheel = vehicle.m_wheelInfo[i];
+        if (!wheel.m_raycastInfo.m_isInContact) {
+            wheel.m_wheelsSuspensionForce = btScalar(0.0);
+            continue;
+        }
+        const btScalar lengthDiff = wheel.m_suspensionRestLength1 - wheel.m_raycastInfo.m_suspensionLength;
+        btScalar force = wheel.m_suspensionStiffness * lengthDiff * wheel.m_clippedInvContactDotSuspension;
+        const btScalar projectedRelVel = wheel.m_suspensionRelativeVelocity;
+        const btScalar damping = projectedRelVel < btScalar(0.0) ? wheel.m_wheelsDampingCompression
+                                                                 : wheel.m_wheelsDampingRelaxation;
+        force -= damping * projectedRelVel;
+        wheel.m_wheelsSuspensionForce = force * chassisMass;
+        if (wheel.m_wheelsSuspensionForce < btScalar(0.)) wheel.m_wheelsSuspensionForce = btScalar(0.);
     }
 }
 
@@ -160,10 +180,11 @@ btVector3 VehicleStep::rightColumn(const btWheelInfo& wheel, WheelTurns& turns) 
     return out;
 }
 
-// btRaycastVehicle::rayCast, the wheel placed already.
+// btRaycastVehicle::rayCast, the wheel placed already (its rest length read in place: what
+// getSuspensionRestLength returns).
 void VehicleStep::castRay(btRaycastVehicle& vehicle, btVehicleRaycaster& raycaster, btRigidBody& ground,
                           btWheelInfo& wheel) {
-    const btScalar raylen = wheel.getSuspensionRestLength() + wheel.m_wheelsRadius;
+    const btScalar raylen = wheel.m_suspensionRestLength1 + wheel.m_wheelsRadius;
     const btVector3 rayvector = wheel.m_raycastInfo.m_wheelDirectionWS * (raylen);
     const btVector3& source = wheel.m_raycastInfo.m_hardPointWS;
     wheel.m_raycastInfo.m_contactPointWS = source + rayvector;
@@ -181,9 +202,9 @@ void VehicleStep::castRay(btRaycastVehicle& vehicle, btVehicleRaycaster& raycast
         const btScalar hitDistance = param * raylen;
         wheel.m_raycastInfo.m_suspensionLength = hitDistance - wheel.m_wheelsRadius;
         const btScalar minSuspensionLength =
-            wheel.getSuspensionRestLength() - wheel.m_maxSuspensionTravelCm * btScalar(0.01);
+            wheel.m_suspensionRestLength1 - wheel.m_maxSuspensionTravelCm * btScalar(0.01);
         const btScalar maxSuspensionLength =
-            wheel.getSuspensionRestLength() + wheel.m_maxSuspensionTravelCm * btScalar(0.01);
+            wheel.m_suspensionRestLength1 + wheel.m_maxSuspensionTravelCm * btScalar(0.01);
         if (wheel.m_raycastInfo.m_suspensionLength < minSuspensionLength)
             wheel.m_raycastInfo.m_suspensionLength = minSuspensionLength;
         if (wheel.m_raycastInfo.m_suspensionLength > maxSuspensionLength)
@@ -207,7 +228,7 @@ void VehicleStep::castRay(btRaycastVehicle& vehicle, btVehicleRaycaster& raycast
         }
     } else {
         // Off the ground: the wheel hangs at rest.
-        wheel.m_raycastInfo.m_suspensionLength = wheel.getSuspensionRestLength();
+        wheel.m_raycastInfo.m_suspensionLength = wheel.m_suspensionRestLength1;
         wheel.m_suspensionRelativeVelocity = btScalar(0.0);
         wheel.m_raycastInfo.m_contactNormalWS = -wheel.m_raycastInfo.m_wheelDirectionWS;
         wheel.m_clippedInvContactDotSuspension = btScalar(1.0);

@@ -39,6 +39,7 @@ class VehicleStep {
     static btVector3 rightColumn(const btWheelInfo& wheel, WheelTurns& turns);
     static void castRay(btRaycastVehicle& vehicle, btVehicleRaycaster& raycaster, btRigidBody& ground,
                         btWheelInfo& wheel);
+    static void suspension(btRaycastVehicle& vehicle);
     void friction(btRaycastVehicle& vehicle, btScalar step);
 
     std::vector<btVector3> right_;  // each wheel's basis column along the vehicle's right axis

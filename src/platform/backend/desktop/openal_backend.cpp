@@ -104,6 +104,8 @@ OpenAlBackend::~OpenAlBackend() {
 
 void OpenAlBackend::addClip(AudioClipId id, ClipSamples& samples) {
     if (buffers_.size() < id.value) buffers_.resize(id.value, 0);
+    // A clip brought back before its buffer could go keeps that buffer: the samples are the same.
+    if (dropping_.erase(id.value) > 0) return;
     std::vector<int16_t> pcm(samples.frames() * std::size_t(samples.channels()));
     samples.read(pcm);
     alGetError();
@@ -117,6 +119,23 @@ void OpenAlBackend::addClip(AudioClipId id, ClipSamples& samples) {
         return;
     }
     buffers_[id.value - 1] = buffer;
+}
+
+void OpenAlBackend::dropClip(AudioClipId id) {
+    if (id.value <= buffers_.size() && buffers_[id.value - 1]) dropping_.insert(id.value);
+}
+
+void OpenAlBackend::deleteDroppedBuffers() {
+    for (auto it = dropping_.begin(); it != dropping_.end();) {
+        alGetError();
+        alDeleteBuffers(1, &buffers_[*it - 1]);
+        if (alGetError() != AL_NO_ERROR) {  // a source still has it: tried again after the next render
+            ++it;
+            continue;
+        }
+        buffers_[*it - 1] = 0;
+        it = dropping_.erase(it);
+    }
 }
 
 void OpenAlBackend::applyVoice(unsigned source, const AudioVoice& voice) {
@@ -172,6 +191,7 @@ void OpenAlBackend::render(const AudioListenerState& listener, std::span<const A
         alDeleteSources(1, &it->second);
         it = sources_.erase(it);
     }
+    deleteDroppedBuffers();  // the sounds that ended have let go of them now
 }
 
 }  // namespace binrun

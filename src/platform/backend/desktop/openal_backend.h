@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,17 +40,20 @@ class OpenAlBackend : public AudioBackend {
     std::string_view name() const override { return "openal"; }
     const std::string& deviceName() const { return deviceName_; }
     void addClip(AudioClipId id, ClipSamples& samples) override;
+    void dropClip(AudioClipId id) override;
     void render(const AudioListenerState& listener, std::span<const AudioVoice> voices) override;
 
   private:
     OpenAlBackend(ALCdevice_struct* device, ALCcontext_struct* context);
     void applyVoice(unsigned source, const AudioVoice& voice);
+    void deleteDroppedBuffers();
 
     ALCdevice_struct* device_ = nullptr;
     ALCcontext_struct* context_ = nullptr;
     std::string deviceName_;
     std::vector<unsigned> buffers_;                   // by clip id - 1; 0 when the upload failed
     std::unordered_map<uint64_t, unsigned> sources_;  // voice id -> OpenAL source
+    std::set<uint32_t> dropping_;                     // clip ids whose buffers go once no source has them
 };
 
 }  // namespace binrun
