@@ -67,8 +67,7 @@ using Sound = std::function<void(std::span<float>)>;
 // tune made this way loops with no seam; without, they are cut at the end.
 struct Score {
     struct Layer {
-        std::size_t start = 0, length = 0;
-        bool wrap = false;
+        std::size_t start = 0, length = 0;  // wrapped when start + length is past the end
         Sound sound;
     };
     std::size_t frames = 0;
@@ -82,7 +81,7 @@ struct Score {
         Sound sound = [next](std::span<float> out) mutable {
             for (float& v : out) v += next();
         };
-        layers.push_back({start % std::max<std::size_t>(1, frames), length, wrap, std::move(sound)});
+        layers.push_back({start % std::max<std::size_t>(1, frames), length, std::move(sound)});
     }
 };
 
