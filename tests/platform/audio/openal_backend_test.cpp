@@ -91,6 +91,25 @@ TEST_F(OpenAlWaveTest, ClickIsHeardAndListenerOrMixerSilenceIt) {
     EXPECT_LT(mixerOff, 1e-5);
 }
 
+// A clip let go and brought back plays as before: brought back once its buffer went (after a
+// render), and brought back before that (its buffer kept).
+TEST_F(OpenAlWaveTest, AClipDroppedAndBroughtBackIsHeard) {
+    const AudioClip click = *ClipSynth::make("click");
+    for (bool renderBetween : {true, false}) {
+        SCOPED_TRACE(renderBetween ? "brought back after its buffer went" : "brought back at once");
+        double loud = playClick([&](AudioSystem& audio, AudioSourceId source) {
+            const AudioClipId id = audio.settings(source).clip;
+            audio.backend().dropClip(id);
+            if (renderBetween) audio.update(0.015);
+            StoredClipSamples samples(click);
+            audio.backend().addClip(id, samples);
+            audio.update(0.015);  // a render with nothing playing: a buffer still marked to go would go now
+        });
+        if (loud < 0) GTEST_SKIP() << "OpenAL could not open its wave file device here";
+        EXPECT_GT(loud, 1e-4);
+    }
+}
+
 TEST(OpenAlBackend, OpenOrSilentAlwaysGivesABackend) {
     OpenAlBackend::Opened opened = OpenAlBackend::openOrSilent();
     ASSERT_TRUE(opened.backend);

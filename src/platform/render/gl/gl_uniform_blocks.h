@@ -6,9 +6,9 @@
 // took a new megabyte for the per-draw colours every few seconds of play, while the full one was still
 // held); a block bound by range is only pointed at.
 //
-// The fragment shaders keep their few plain uniforms, set once a frame: llvmpipe copies a fragment
-// shader's blocks into the frame's bins again at every draw that binds a block (measured: about
-// 0.6 MiB more bins a frame at 32 draws), where a vertex shader reads them in place.
+// The fragment shaders keep their few plain uniforms, set once a frame: with a block in the lit
+// fragment shader too, llvmpipe's bins grew by about 0.6 MiB a frame at 32 draws (each draw rebinds
+// a block), where blocks read by the vertex shaders alone cost nothing there.
 //
 // Each GLSL declaration below sits beside the struct that mirrors it; the static_asserts hold the
 // struct to std140's offsets (a vec3 takes a vec4's slot unless a float follows it in that slot).
