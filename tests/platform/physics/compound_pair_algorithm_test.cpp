@@ -3,6 +3,7 @@
 
 #include "platform/physics/compound_pair_algorithm.h"
 #include "support/bullet_bits.h"
+#include "support/bullet_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -14,39 +15,21 @@
 namespace binrun::test {
 namespace {
 
-struct Rig {
-    btDefaultCollisionConfiguration config;
+struct Rig : BulletRig<> {
     CompoundPairAlgorithm::CreateFunc compoundPairs;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btCollisionObject>> statics;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
 
     explicit Rig(bool ours) {
         if (ours)
             dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE,
                                                    &compoundPairs);
-        world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
-    }
-    ~Rig() {
-        for (auto& body : bodies) world.removeRigidBody(body.get());
-        for (auto& object : statics) world.removeCollisionObject(object.get());
     }
 
-    btBoxShape* box(btVector3 half) {
-        shapes.push_back(std::make_unique<btBoxShape>(half));
-        return static_cast<btBoxShape*>(shapes.back().get());
-    }
     // A box set off its object's centre, as PhysicsWorld makes a collider with a centre: one child, no tree.
     btCompoundShape* offsetBox(btVector3 half, btVector3 centre) {
         btBoxShape* child = box(half);
         auto compound = std::make_unique<btCompoundShape>(false, 1);
         compound->addChildShape(btTransform(btQuaternion::getIdentity(), centre), child);
-        shapes.push_back(std::move(compound));
-        return static_cast<btCompoundShape*>(shapes.back().get());
+        return keep(std::move(compound));
     }
     // A block of buildings, as PhysicsWorld merges a cell of scenery: a compound with a tree.
     btCompoundShape* block(const std::vector<btVector3>& at, btVector3 half) {
@@ -54,27 +37,13 @@ struct Rig {
         for (std::size_t i = 0; i < at.size(); ++i)
             compound->addChildShape(btTransform(btQuaternion(btVector3(0, 1, 0), 0.1f * i), at[i]),
                                     box(half));
-        shapes.push_back(std::move(compound));
-        return static_cast<btCompoundShape*>(shapes.back().get());
+        return keep(std::move(compound));
     }
 
-    void addStatic(btCollisionShape* shape, btVector3 at) {
-        auto object = std::make_unique<btCollisionObject>();
-        object->setCollisionShape(shape);
-        object->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
-        object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-        world.addCollisionObject(object.get(), 1, -1);
-        statics.push_back(std::move(object));
-    }
     btRigidBody& addBody(btCollisionShape* shape, float mass, btVector3 at, btQuaternion turn) {
-        btVector3 inertia;
-        shape->calculateLocalInertia(mass, inertia);
-        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-        info.m_startWorldTransform = btTransform(turn, at);
-        bodies.push_back(std::make_unique<btRigidBody>(info));
-        bodies.back()->setActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(bodies.back().get(), 1, -1);
-        return *bodies.back();
+        btRigidBody& body = BulletRig::addBody(shape, mass, at, turn);
+        body.setActivationState(DISABLE_DEACTIVATION);
+        return body;
     }
 
     // A block added before and after a sliding "truck" (so the block is first in one pair, second in

@@ -4,6 +4,7 @@
 
 #include "platform/physics/near_fixed_broadphase.h"
 #include "support/bullet_bits.h"
+#include "support/bullet_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -17,50 +18,22 @@ namespace binrun::test {
 namespace {
 
 template <typename Broadphase>
-struct Rig {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    Broadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btCollisionObject>> statics;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
+struct Rig : BulletRig<Broadphase> {
+    using BulletRig<Broadphase>::box;
+    using BulletRig<Broadphase>::world;
 
     template <typename... Args>
-    explicit Rig(Args... args) : broadphase(args...) {
-        world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+    explicit Rig(Args... args) : BulletRig<Broadphase>(args...) {
         // As PhysicsWorld steps: only awake objects' bounds are brought up to date, and scenery sleeps,
         // so its leaves go over to the fixed tree.
         world.setForceUpdateAllAabbs(false);
     }
-    ~Rig() {
-        for (auto& body : bodies) world.removeRigidBody(body.get());
-        for (auto& object : statics)
-            if (object) world.removeCollisionObject(object.get());
-    }
 
-    btBoxShape* box(btVector3 half) {
-        shapes.push_back(std::make_unique<btBoxShape>(half));
-        return static_cast<btBoxShape*>(shapes.back().get());
-    }
     void addStatic(btCollisionShape* shape, btVector3 at) {
-        auto object = std::make_unique<btCollisionObject>();
-        object->setCollisionShape(shape);
-        object->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
-        object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-        object->forceActivationState(ISLAND_SLEEPING);
-        world.addCollisionObject(object.get(), 1, -1);
-        statics.push_back(std::move(object));
+        BulletRig<Broadphase>::addStatic(shape, at).forceActivationState(ISLAND_SLEEPING);
     }
     btRigidBody& addBody(btCollisionShape* shape, float mass, btVector3 at) {
-        btVector3 inertia;
-        shape->calculateLocalInertia(mass, inertia);
-        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-        info.m_startWorldTransform = btTransform(btQuaternion(btVector3(0, 1, 0), 0.1f), at);
-        bodies.push_back(std::make_unique<btRigidBody>(info));
-        world.addRigidBody(bodies.back().get(), 1, -1);
-        return *bodies.back();
+        return BulletRig<Broadphase>::addBody(shape, mass, at, btQuaternion(btVector3(0, 1, 0), 0.1f));
     }
 
     // Ground, a field of posts (a fixed tree of some depth), a "truck" that never sleeps sliding through
