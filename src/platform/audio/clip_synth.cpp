@@ -482,6 +482,12 @@ const Recipe* findRecipe(std::string_view name) {
     return nullptr;
 }
 
+// The loudest of `samples` and those before (`top`), as a magnitude.
+float loudest(std::span<const float> samples, float top = 0.0f) {
+    for (float s : samples) top = std::max(top, std::abs(s));
+    return top;
+}
+
 // What brings a clip whose loudest sample is `top` to its peak (1 when silent).
 float loudness(const Recipe& recipe, float top) {
     return top > 0.0f ? recipe.peak / top : 1.0f;
@@ -506,13 +512,13 @@ class SynthClipSamples : public ClipSamples {
 
   private:
     void start() {
-        Playback loudest(recipe_.score());
+        Playback once(recipe_.score());
         float top = 0.0f;
         block_.resize(std::min(kBlock, frames()));
         for (std::size_t done = 0; done < frames(); done += block_.size()) {
             std::span<float> block(block_.data(), std::min(block_.size(), frames() - done));
-            loudest.next(block);
-            for (float s : block) top = std::max(top, std::abs(s));
+            once.next(block);
+            top = loudest(block, top);
         }
         scale_ = loudness(recipe_, top);
         playback_.emplace(recipe_.score());
@@ -548,9 +554,7 @@ std::optional<AudioClip> ClipSynth::make(std::string_view name) {
     if (!recipe) return std::nullopt;
     std::vector<float> s(recipe->frames);
     Playback(recipe->score()).next(s);
-    float top = 0.0f;
-    for (float v : s) top = std::max(top, std::abs(v));
-    const float scale = loudness(*recipe, top);
+    const float scale = loudness(*recipe, loudest(s));
     for (float& v : s) v *= scale;
     return AudioClip{std::string(name), kRate, 1, std::move(s)};
 }
